@@ -1,0 +1,57 @@
+#pragma once
+// Reading and writing text files the way both programs expect them: a
+// byte-order mark picks UTF-8 or UTF-16, anything else is the ANSI code page
+// (Windows-1252 here), and every line break becomes CR LF.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <string>
+
+namespace textfile {
+
+// A file that cannot be opened, read, created or written.
+class efileerror : public std::runtime_error {
+public:
+    efileerror(const QString &message, const QString &filename);
+    QString message() const { return fmessage; }
+    QString filename() const { return ffilename; }
+
+private:
+    QString fmessage;
+    QString ffilename;
+};
+
+// Decodes file bytes: UTF-8 or UTF-16 LE/BE by byte-order mark (which is
+// dropped), otherwise Windows-1252.
+QString decode(const QByteArray &bytes);
+
+// Splits at CR LF, CR or LF. A final line break does not start another line,
+// so "a\r\nb\r\n" and "a\r\nb" both give two lines and "" gives none.
+QStringList splitLines(const QString &text);
+
+// Every line followed by CR LF.
+QString joinLines(const QStringList &lines);
+
+// The whole file decoded, split and joined again with CR LF.
+// Throws efileerror when the file cannot be read.
+QString readText(const QString &path);
+QStringList readLines(const QString &path);
+
+// The raw bytes of a file. Throws efileerror when it cannot be read.
+QByteArray readBytes(const QString &path);
+
+// Windows-1252 bytes of a text; characters it cannot hold become '?'.
+QByteArray encodeAnsi(const QString &text);
+QString decodeAnsi(const QByteArray &bytes);
+
+// Writes bytes to path through a temporary file in the same folder that
+// replaces the target only once it is complete. Throws efileerror.
+void writeBytesAtomically(const QString &path, const QByteArray &bytes);
+
+// Writes lines, each followed by CR LF, in Windows-1252 without a byte-order
+// mark. Throws efileerror.
+void writeAnsiLines(const QString &path, const QStringList &lines);
+
+} // namespace textfile

@@ -1,0 +1,107 @@
+#include "textfile/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray operator""_b(const char *s, size_t n) { return QByteArray(s, static_cast<qsizetype>(n)); }
+
+struct DecodeCase {
+    const char *what;
+    QByteArray bytes;
+    QString text;
+};
+
+TEST(TextFile, DecodesByByteOrderMarkOrWindows1252)
+{
+    const DecodeCase cases[] = {
+        {"utf-8 bom", "\xEF\xBB\xBF" "a\xC3\xA9" "b"_b, QString::fromUtf8("a\xC3\xA9" "b")},
+        {"utf-16 le bom", "\xFF\xFE" "a\0\xE9\0"_b, QString::fromUtf8("a\xC3\xA9")},
+        {"utf-16 be bom", "\xFE\xFF" "\0a\0\xE9"_b, QString::fromUtf8("a\xC3\xA9")},
+        {"ansi latin", "caf\xE9"_b, QString::fromUtf8("caf\xC3\xA9")},
+        {"ansi euro and quotes", "\x80\x93\x94"_b, QString::fromUtf8("\xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D")},
+        {"ansi undefined byte", "\x81"_b, QString(QChar(0x81))},
+        {"utf-8 without bom is ansi", "\xC3\xA9"_b, QString::fromUtf8("\xC3\x83\xC2\xA9")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(textfile::decode(c.bytes), c.text);
+    }
+}
+
+TEST(TextFile, SplitsAtEveryLineBreakAndJoinsWithCrLf)
+{
+    const struct {
+        QString in;
+        QStringList lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"\n", {""}},
+        {"a\r\r\nb", {"a", "", "b"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(textfile::splitLines(c.in), c.lines);
+    }
+    EXPECT_EQ(textfile::joinLines({"a", "", "b"}), QString("a\r\n\r\nb\r\n"));
+}
+
+TEST(TextFile, ReadsFileAsCrLfText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("m.mib");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("A\nB\rC");
+    f.close();
+    EXPECT_EQ(textfile::readText(path), QString("A\r\nB\r\nC\r\n"));
+}
+
+TEST(TextFile, MissingFileRaisesFileErrorNamingIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nothere.mib");
+    try {
+        textfile::readText(path);
+        FAIL() << "no error";
+    } catch (const textfile::efileerror &e) {
+        EXPECT_EQ(e.filename(), path);
+        EXPECT_TRUE(e.message().contains(path));
+    }
+}
+
+TEST(TextFile, AnsiRoundTripAndUnmappableCharacters)
+{
+    const QString s = QString::fromUtf8("\xE2\x82\xAC" "caf\xC3\xA9 \xE4\xB8\xAD");
+    const QByteArray b = textfile::encodeAnsi(s);
+    EXPECT_EQ(b, "\x80" "caf\xE9 ?"_b);
+    EXPECT_EQ(textfile::decodeAnsi("\x80" "caf\xE9"_b), s.left(5));
+}
+
+TEST(TextFile, WritesAnsiLinesWithCrLfAndNoBom)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.mib");
+    textfile::writeAnsiLines(path, {QString::fromUtf8("caf\xC3\xA9"), "x"});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "caf\xE9\r\nx\r\n"_b);
+}
+
+TEST(TextFile, FailedWriteLeavesNoFileBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing-folder/out.mib");
+    EXPECT_THROW(textfile::writeAnsiLines(path, {"x"}), textfile::efileerror);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
