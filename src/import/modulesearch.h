@@ -1,0 +1,47 @@
+#pragma once
+// Finding the file of an imported module: ten file names tried in one folder,
+// the last three by reading the module header of every file of a kind.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace mibimport {
+
+// (module searched for in capitals, file name being examined)
+using tscanprogress = std::function<void(const QString &module, const QString &filename)>;
+
+// One import run's module search. It remembers folder listings and the header
+// names of files it has read, so a folder is read once per run however many
+// modules are looked for in it; the progress report is made for every file
+// examined all the same.
+class tmodulefinder {
+public:
+    // importingfile: path of the file the run imports; a file of that name is
+    // never taken for one of its imports.
+    tmodulefinder(const QString &importingfile, tscanprogress progress);
+
+    // The file for module in folder (used as a prefix, so it ends with a
+    // separator), or empty. Tries folder + module + ".mib", ".my", ".txt",
+    // "SMI.mib", "SMI.my", "-V1SMI.my", the name without "-MIB" + ".mib", then
+    // the header scan of "*.mib", "*.my", "*.txt". Each name is tried as
+    // written and then matched case-blind among the folder's files.
+    QString searchFolder(const QString &folder, const QString &module);
+
+    // Among the regular files matching mask (folder + "*.ext"), the first
+    // whose first module header names module; empty when none does.
+    // Throws textfile::efileerror for a file that cannot be read.
+    QString findModuleFile(const QString &module, const QString &mask);
+
+private:
+    QString existingFile(const QString &path);
+    const QStringList &listing(const QString &dir);
+
+    QString fskipname;
+    tscanprogress fprogress;
+    QHash<QString, QStringList> flistings; // folder -> regular file names
+    QHash<QString, QString> fheaders;      // file path -> header module name
+};
+
+} // namespace mibimport

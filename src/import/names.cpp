@@ -1,0 +1,297 @@
+#include "import/names.h"
+
+#include "textfile/asciicase.h"
+#include "textfile/textfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace mibimport {
+
+const QString descriptionCutNotice = QStringLiteral(
+    " ###### This description is too long, entry was truncated. Please refer to the MIB file for more information!");
+
+QString cutDescription(const QString &description)
+{
+    if (description.size() <= descriptionLimit)
+        return description;
+    return description.left(descriptionKeep) + descriptionCutNotice;
+}
+
+namespace {
+
+bool isCapital(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
+bool isSmall(QChar c) { return c.unicode() >= u'a' && c.unicode() <= u'z'; }
+
+bool isWordSeparator(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u <= 34)
+        return true;
+    switch (u) {
+    case u'(': case u')': case u'*': case u'+': case u',': case u'-': case u'.':
+    case u'/': case u':': case u';': case u'<': case u'=': case u'>': case u'?':
+    case u'[': case u'\\': case u']': case u'^': case u'{': case u'|': case u'}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Case-blind order first (full Unicode folding, so non-ASCII letters sort by
+// their folded form), then code units, so the order never depends on the
+// machine's locale.
+int wordOrder(const QString &a, const QString &b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    if (c != 0)
+        return c;
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
+
+QString replaceValue(const QStringList &replacelist, const QString &key)
+{
+    for (const QString &line : replacelist) {
+        const qsizetype eq = line.indexOf(u'=');
+        const QString k = eq < 0 ? line : line.left(eq);
+        if (asciicase::equals(k, key))
+            return eq < 0 ? QString() : line.mid(eq + 1);
+    }
+    return QString();
+}
+
+// Index of needle in hay at or after from, comparing with ASCII letters folded.
+qsizetype indexOfAsciiCaseBlind(const QString &hay, const QString &needle, qsizetype from)
+{
+    const qsizetype n = needle.size();
+    for (qsizetype i = from; i + n <= hay.size(); ++i) {
+        if (asciicase::equals(QStringView(hay).mid(i, n), needle))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool tdescriptionwords::add(const QString &word)
+{
+    qsizetype lo = 0, hi = fwords.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi) / 2;
+        if (wordOrder(fwords[mid], word) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    // ASCII case-blind duplicates compare equal under the Unicode folding too,
+    // so they sit next to the insertion point.
+    for (qsizetype i = lo; i < fwords.size() && QString::compare(fwords[i], word, Qt::CaseInsensitive) == 0; ++i) {
+        if (asciicase::equals(fwords[i], word))
+            return false;
+    }
+    for (qsizetype i = lo - 1; i >= 0 && QString::compare(fwords[i], word, Qt::CaseInsensitive) == 0; --i) {
+        if (asciicase::equals(fwords[i], word))
+            return false;
+    }
+    fwords.insert(lo, word);
+    return true;
+}
+
+void collectDescriptionWords(const QString &text, tdescriptionwords &words)
+{
+    words.clear();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && isWordSeparator(text[i]))
+            ++i;
+        const qsizetype start = i;
+        int capitals = 0;
+        while (i < n && !isWordSeparator(text[i])) {
+            if (isCapital(text[i]))
+                ++capitals;
+            ++i;
+        }
+        if (i > start && capitals >= 2)
+            words.add(text.mid(start, i - start));
+    }
+}
+
+QStringList loadReplaceList(const QString &programfolder)
+{
+    const QString path = QDir(programfolder).filePath(QStringLiteral("replacelist.txt"));
+    if (!QFileInfo(path).isFile())
+        return {};
+    return textfile::readLines(path);
+}
+
+QString readableName(const QString &input, const tdescriptionwords *words, const QStringList &replacelist)
+{
+    QString text = input;
+
+    if (words) {
+        // The search position deliberately carries over from one word to the
+        // next: a word found only before the last marked word stays unmarked.
+        qsizetype pos = 0;
+        for (const QString &w : words->words()) {
+            for (;;) {
+                qsizetype adj = 0;
+                qsizetype p = text.indexOf(w, pos, Qt::CaseSensitive);
+                if (p < 0 && w.endsWith(u's')) {
+                    p = text.indexOf(w.left(w.size() - 1), pos, Qt::CaseSensitive);
+                    adj = 1;
+                }
+                if (p < 0)
+                    break;
+                text.insert(p + w.size() - adj, u' ');
+                text.insert(p, u' ');
+                pos = p + w.size() + 1;
+            }
+        }
+    }
+
+    for (qsizetype i = text.size() - 3; i >= 0; --i) {
+        if (isSmall(text[i]) && isCapital(text[i + 1]) && isSmall(text[i + 2]))
+            text.insert(i + 1, u' ');
+    }
+
+    if (text.size() > 4 && isSmall(text[0]) && text[1] == u' ')
+        text.remove(1, 1);
+
+    for (const QString &line : replacelist) {
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = eq < 0 ? line : line.left(eq);
+        // An empty key (a blank line in the file) would insert its value
+        // between any two blanks; it stands for no word and is passed over.
+        if (key.isEmpty())
+            continue;
+        const QString hay = u' ' + text;
+        const qsizetype p = indexOfAsciiCaseBlind(hay, u' ' + key + u' ', 0);
+        if (p < 0)
+            continue;
+        text.remove(p, key.size());
+        text.insert(p, replaceValue(replacelist, key));
+    }
+
+    return asciicase::toLower(text);
+}
+
+tunitguess guessUnit(const QString &objectname)
+{
+    enum tokenkind { mega, kilo, plain, length, secper, percent, kbpersec };
+    struct token {
+        const char16_t *text;
+        tokenkind kind;
+    };
+    static const token tokens[] = {
+        {u"MBytes", mega}, {u"Megabytes", mega}, {u"KBytes", kilo}, {u"Kilobytes", kilo},
+        {u"Bytes", plain}, {u"Length", length}, {u"SecPer", secper}, {u"Percent", percent},
+        {u"KBPerSec", kbpersec},
+    };
+
+    tunitguess g;
+    g.indicator = objectname;
+    const token *found = nullptr;
+    for (const token &t : tokens) {
+        const QString tok = QString::fromUtf16(t.text);
+        const qsizetype p = objectname.indexOf(tok, 0, Qt::CaseSensitive);
+        if (p >= 0) {
+            g.indicator.remove(p, tok.size());
+            found = &t;
+            break;
+        }
+    }
+    const QString rate = g.indicator.contains(QStringLiteral("PerSec"), Qt::CaseSensitive) ? QStringLiteral("/second")
+                                                                                           : QString();
+    const tunitclass byteclass = rate.isEmpty() ? tunitclass::bytes : tunitclass::custom;
+    if (!found) {
+        g.units = u'#' + rate;
+        g.unitclass = tunitclass::custom;
+        return g;
+    }
+    switch (found->kind) {
+    case mega:
+        g.units = QStringLiteral("bytes") + rate;
+        g.unitclass = byteclass;
+        g.scale = QString::number(1048576);
+        g.multiply = true;
+        break;
+    case kilo:
+        g.units = QStringLiteral("bytes") + rate;
+        g.unitclass = byteclass;
+        g.scale = QStringLiteral("1024");
+        g.multiply = true;
+        break;
+    case plain:
+        g.units = QStringLiteral("bytes") + rate;
+        g.unitclass = byteclass;
+        break;
+    case length:
+        g.units = QStringLiteral("length") + rate;
+        g.unitclass = tunitclass::custom;
+        break;
+    case secper:
+        g.units = QStringLiteral("seconds");
+        g.unitclass = tunitclass::custom;
+        break;
+    case percent:
+        g.units = u'%' + rate;
+        g.unitclass = tunitclass::percent;
+        break;
+    case kbpersec:
+        g.units = QStringLiteral("kbytes/sec");
+        g.unitclass = tunitclass::custom;
+        break;
+    }
+    return g;
+}
+
+QString stripComments(const QString &text)
+{
+    // (*ANY): every line break ends a line comment, also a lone CR.
+    static const QRegularExpression linecomment(QStringLiteral("(*ANY)--.*$"),
+                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression blockcomment(QStringLiteral("/\\*[^*^/]*\\*/"));
+    QString out = text;
+    out.replace(linecomment, QString());
+    const QRegularExpressionMatch m = blockcomment.match(out);
+    if (m.hasMatch())
+        out.remove(m.capturedStart(), m.capturedLength());
+    return out;
+}
+
+QString trimControls(const QString &text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 32)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 32)
+        --e;
+    return text.mid(b, e - b);
+}
+
+QString headerModuleName(const QString &strippedtext)
+{
+    const QString upper = asciicase::toUpper(strippedtext);
+    const qsizetype d = upper.indexOf(QStringLiteral("DEFINITIONS"));
+    if (d < 0)
+        return QString();
+    const QString head = trimControls(strippedtext.left(d));
+    // The one character after the word is skipped unseen: "DEFINITIONS::="
+    // loses its first colon and is no header.
+    const QString tail = trimControls(strippedtext.mid(d + 11 + 1));
+    if (!asciicase::toUpper(tail).startsWith(QStringLiteral("::=")))
+        return QString();
+    qsizetype cut = -1;
+    for (qsizetype i = head.size() - 1; i >= 0; --i) {
+        const char16_t c = head[i].unicode();
+        if (c == u' ' || c == u'\n' || c == u'\r' || c == 8) {
+            cut = i;
+            break;
+        }
+    }
+    return asciicase::toUpper(head.mid(cut + 1));
+}
+
+} // namespace mibimport

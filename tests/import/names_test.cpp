@@ -1,0 +1,148 @@
+#include "import/names.h"
+#include "printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace mibimport;
+
+namespace {
+
+tdescriptionwords wordsOf(const QString &description)
+{
+    tdescriptionwords w;
+    collectDescriptionWords(description, w);
+    return w;
+}
+
+} // namespace
+
+TEST(DescriptionWords, KeepsWordsWithTwoCapitalsInCaseBlindOrder)
+{
+    const struct {
+        const char *description;
+        QStringList expected;
+    } rows[] = {
+        {"The ifInOctets (and IFMIB) counter, see RFC-1213; X.Y.Z abC", {"ifInOctets", "IFMIB", "RFC"}},
+        {"IFMIB ifmib IfMib", {"IFMIB"}},                           // case-blind duplicate dropped
+        {"MY_VALUE2 is a word; so is #AB", {"#AB", "MY_VALUE2"}},   // '_', digits and '#' join words
+        {"Zeta ZZ aBC Abc ABc", {"aBC", "ZZ"}},                     // ABc folds like aBC: a duplicate
+        {"\xC3\x84\xC3\x96 AB\xC3\x84", {"AB\xC3\x84"}},            // letters above 255 never split
+        {"", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.description);
+        EXPECT_EQ(wordsOf(QString::fromUtf8(row.description)).words(), row.expected);
+    }
+}
+
+TEST(ReadableName, BuildsNameParts)
+{
+    const struct {
+        const char *text;
+        const char *description; // null: without description words
+        QStringList replacelist;
+        const char *expected;
+    } rows[] = {
+        {"ifInOctets", nullptr, {}, "if in octets"},
+        {"ifNumber", nullptr, {}, "if number"},
+        {"interfaces", nullptr, {}, "interfaces"},
+        {"ifTable: #[1.3.6.1.2]", nullptr, {}, "if table: #[1.3.6.1.2]"},
+        // the object's own name in its description is set off by blanks
+        {"ifInOctets", "The ifInOctets counter.", {}, " if in octets "},
+        // a plural word marks its singular
+        {"ifMACAddr", "The MACs of the port", {}, "if mac addr"},
+        // the search position carries over: XYz stands before ABc's place
+        {"XYzThenABc", "ABc and XYz", {}, "xyz then abc "},
+        // a lower-case letter followed by a blank loses the blank
+        {"aBcde", nullptr, {}, "abcde"},
+        {"aBc", nullptr, {}, "a bc"},
+        // replace list: whole words, case-blind, value of the first equal key
+        {"ifStatValue", nullptr, {"stat=status"}, "if status value"},
+        {"ifStatValue", nullptr, {"STAT=Status"}, "if status value"},
+        {"ifStatValue", nullptr, {"stat=one", "Stat=two"}, "if one value"},
+        {"ifOperStat", nullptr, {"stat=status"}, "if oper stat"}, // last word has no blank after it
+        {"ifStatus", nullptr, {"stat=status"}, "if status"},      // part of a word is no word
+        {"ifStatValue", nullptr, {"", "noequals"}, "if stat value"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        const tdescriptionwords words = wordsOf(QString::fromUtf8(row.description ? row.description : ""));
+        EXPECT_EQ(readableName(QString::fromUtf8(row.text), row.description ? &words : nullptr, row.replacelist),
+                  QString::fromUtf8(row.expected));
+    }
+}
+
+TEST(GuessUnit, FirstTokenDecides)
+{
+    const struct {
+        const char *name;
+        const char *indicator;
+        const char *units;
+        tunitclass unitclass;
+        const char *scale;
+        bool multiply;
+    } rows[] = {
+        {"hrStorageSizeKBytes", "hrStorageSize", "bytes", tunitclass::bytes, "1024", true},
+        {"memFreeKilobytes", "memFree", "bytes", tunitclass::bytes, "1024", true},
+        {"diskMBytes", "disk", "bytes", tunitclass::bytes, "1048576", true},
+        {"diskMegabytesPerSec", "diskPerSec", "bytes/second", tunitclass::custom, "1048576", true},
+        {"xBytesPerSec", "xPerSec", "bytes/second", tunitclass::custom, "1", false},
+        {"ifInBytes", "ifIn", "bytes", tunitclass::bytes, "1", false},
+        {"queueLength", "queue", "length", tunitclass::custom, "1", false},
+        {"avgSecPerPacket", "avgPacket", "seconds", tunitclass::custom, "1", false},
+        {"cpuLoadPercent", "cpuLoad", "%", tunitclass::percent, "1", false},
+        {"lossPercentPerSec", "lossPerSec", "%/second", tunitclass::percent, "1", false},
+        {"rateKBPerSec", "rate", "kbytes/sec", tunitclass::custom, "1", false},
+        {"ifInOctets", "ifInOctets", "#", tunitclass::custom, "1", false},
+        {"inPktsPerSec", "inPktsPerSec", "#/second", tunitclass::custom, "1", false},
+        {"ifInbytes", "ifInbytes", "#", tunitclass::custom, "1", false}, // tokens keep their case
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const tunitguess g = guessUnit(QString::fromUtf8(row.name));
+        EXPECT_EQ(g.indicator, QString::fromUtf8(row.indicator));
+        EXPECT_EQ(g.units, QString::fromUtf8(row.units));
+        EXPECT_EQ(g.unitclass, row.unitclass);
+        EXPECT_EQ(g.scale, QString::fromUtf8(row.scale));
+        EXPECT_EQ(g.multiply, row.multiply);
+    }
+}
+
+TEST(CutDescription, CutsAboveTheLimitOnly)
+{
+    const QString whole(4096, u'x');
+    EXPECT_EQ(cutDescription(whole), whole);
+    const QString cut = cutDescription(whole + u'y');
+    EXPECT_EQ(cut, QString(3800, u'x') + descriptionCutNotice);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("Please refer to the MIB file for more information!")));
+}
+
+TEST(HeaderScan, FindsTheFirstRealHeader)
+{
+    const struct {
+        const char *text;
+        const char *expected;
+    } rows[] = {
+        {"REAL-MIB DEFINITIONS ::= BEGIN\r\nEND\r\n", "REAL-MIB"},
+        {"-- FAKE-MIB DEFINITIONS ::= BEGIN\r\nREAL-MIB DEFINITIONS ::= BEGIN\r\n", "REAL-MIB"},
+        {"-- old\rREAL-MIB DEFINITIONS ::= BEGIN\r", "REAL-MIB"},
+        {"/* BLOCK-MIB DEFINITIONS ::= BEGIN */ REAL-MIB DEFINITIONS ::= BEGIN", "REAL-MIB"},
+        {"real-mib definitions ::= begin", "REAL-MIB"},
+        {"REAL-MIB\r\n  DEFINITIONS\r\n ::= BEGIN", "REAL-MIB"},
+        {"REAL-MIB DEFINITIONS::= BEGIN", ""},                 // the character after the word is skipped
+        {"REAL-MIB DEFINITIONS IMPLICIT TAGS ::= BEGIN", ""},  // only "::=" may follow
+        {"X\tREAL-MIB DEFINITIONS ::= BEGIN", "X\tREAL-MIB"},  // a tab separates nothing
+        {"no header here", ""},
+        {"", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(headerModuleName(stripComments(QString::fromUtf8(row.text))), QString::fromUtf8(row.expected));
+    }
+}
+
+TEST(HeaderScan, StripCommentsRemovesOnlyTheFirstBlockComment)
+{
+    EXPECT_EQ(stripComments(QStringLiteral("a /* x */ b /* y */ c")), QStringLiteral("a  b /* y */ c"));
+    EXPECT_EQ(stripComments(QStringLiteral("a -- x\r\nb \"--\" c")), QStringLiteral("a \r\nb \""));
+}
