@@ -1,0 +1,1 @@
+#include "proptables/cellcipher.h"

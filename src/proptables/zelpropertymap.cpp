@@ -1,0 +1,1 @@
+#include "proptables/zelproperty.h"

@@ -1,0 +1,150 @@
+#pragma once
+// The XML element tree in which .oidlib files are read and written.
+//
+// TECXMLParser is a document holding one root element; TXMLItem is an
+// element with a name, a text, ordered attributes and ordered children.
+// Reading applies the product's own text rules (see LoadFromBytes), writing
+// produces one exact byte layout (see SaveToBytes), so that a value survives
+// a save and a load exactly as users of earlier versions know it.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QIODevice;
+
+// A malformed document. The position is where the parser gave up.
+class exmlerror : public std::runtime_error {
+public:
+    // description: the parser's own text; offset: 0-based byte offset into the
+    // document; line and column: 1-based, 0 when they could not be worked out
+    // (a document converted from UTF-16 or Latin-1 before parsing).
+    exmlerror(const QString &description, qint64 offset, int line, int column,
+              const QString &filename = QString());
+    QString description() const { return fdescription; }
+    qint64 offset() const { return foffset; }
+    int line() const { return fline; }
+    int column() const { return fcolumn; }
+    QString filename() const { return ffilename; }
+    // The whole message: file (when known), line and column (or offset), description.
+    QString message() const { return fmessage; }
+
+private:
+    QString fdescription;
+    qint64 foffset;
+    int fline;
+    int fcolumn;
+    QString ffilename;
+    QString fmessage;
+};
+
+// One attribute: name and value.
+struct TXMLParam {
+    QString Name;
+    QString Value;
+};
+
+// One element. Children are owned by their parent.
+class TXMLItem {
+public:
+    TXMLItem();
+    ~TXMLItem();
+    TXMLItem(const TXMLItem &) = delete;
+    TXMLItem &operator=(const TXMLItem &) = delete;
+
+    const QString &Name() const { return fname; }
+    void SetName(const QString &name) { fname = name; }
+    const QString &Text() const { return ftext; }
+    void SetText(const QString &text) { ftext = text; }
+
+    // Attributes in document (or insertion) order.
+    const QList<TXMLParam> &Params() const { return fparams; }
+    // Sets the value of the attribute so named (exact name); a new name appends the pair.
+    void SetParam(const QString &name, const QString &value);
+    // The value of the attribute so named (exact name), or the empty text.
+    QString Param(QStringView name) const;
+    bool HasParam(QStringView name) const;
+
+    // Appends a new, empty child and returns it.
+    TXMLItem *New();
+    int SubItemCount() const { return int(fchildren.size()); }
+    // The child at index (0-based); nullptr outside 0..SubItemCount()-1.
+    TXMLItem *SubItems(int index) const;
+    // Position of the first child at or after `from` whose name equals `name`
+    // without regard to ASCII case, or -1.
+    int IndexOfName(QStringView name, int from = 0) const;
+    // The first child so named (ASCII case-blind); when there is none, a new
+    // child with that name is appended and returned.
+    TXMLItem *GetNamedItem(const QString &name);
+
+    // Removes name, text, attributes and children.
+    void Clear();
+
+private:
+    friend class TECXMLParser;
+    friend struct TXMLBuilder;
+    QString fname;
+    QString ftext;
+    QList<TXMLParam> fparams;
+    std::vector<std::unique_ptr<TXMLItem>> fchildren;
+};
+
+// Destination of the writer's bytes.
+class TXMLSink {
+public:
+    virtual ~TXMLSink() = default;
+    virtual void write(const char *data, std::size_t size) = 0;
+};
+
+// A document holding one root element.
+class TECXMLParser {
+public:
+    TECXMLParser();
+    ~TECXMLParser();
+    TECXMLParser(const TECXMLParser &) = delete;
+    TECXMLParser &operator=(const TECXMLParser &) = delete;
+
+    // The root element; initially without name, text, attributes or children.
+    TXMLItem *Root() const { return froot.get(); }
+
+    // Parses a whole document into the root. Reading rules, for texts and
+    // attribute values alike: leading and trailing characters up to U+0020 are
+    // removed; inside, a raw LF is dropped and a raw CR becomes one blank that
+    // swallows the blanks after it; then "&#x0d;" (CR LF), "&lt;", "&gt;",
+    // "&quot;" and "&amp;" are undone, and no other reference. A UTF-8
+    // byte-order mark is skipped, comments, processing instructions and the
+    // document type are passed over, CDATA content counts as text, and no
+    // external entity is ever read. Throws exmlerror for a malformed document;
+    // the root is then unchanged.
+    void LoadFromBytes(const QByteArray &bytes);
+    // Reads the device to its end and parses what it read.
+    void LoadFromStream(QIODevice &stream);
+    // Reads a file (textfile::efileerror when it cannot be read) and parses
+    // it; an exmlerror then names the file.
+    void LoadFromFile(const QString &path);
+
+    // Writes the document: UTF-8 byte-order mark, declaration, root indented
+    // by 2 blanks, each level 2 more, CR LF line ends; see xmlwriter.cpp.
+    void SaveToSink(TXMLSink &sink) const;
+    QByteArray SaveToBytes() const;
+    // Writes the file atomically: a failure (textfile::efileerror) leaves
+    // the file as it was.
+    void SaveToFile(const QString &path) const;
+
+private:
+    std::unique_ptr<TXMLItem> froot;
+};
+
+namespace xml {
+
+// True when `name` can be written as an element or attribute name and read
+// back by the parser: a letter, "_", ":" or non-ASCII character first, then
+// also digits, "-" and ".".
+bool isXmlName(QStringView name);
+
+} // namespace xml

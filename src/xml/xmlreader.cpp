@@ -1,0 +1,190 @@
+// The reader: pugixml parses in its raw modes (no entity decoding, no
+// end-of-line or attribute normalisation), and the product's own text rules
+// are applied here while the element tree is built.
+
+#include "xml/xmldocument.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct TXMLBuilder {
+    // Element and attribute names repeat a great deal in a library file;
+    // each distinct name is decoded once and then shared.
+    std::unordered_map<std::string_view, QString> names;
+    std::string scratch;
+
+    const QString &name(const char *raw)
+    {
+        const std::string_view key(raw);
+        auto it = names.find(key);
+        if (it == names.end())
+            it = names.emplace(key, QString::fromUtf8(key.data(), qsizetype(key.size()))).first;
+        return it->second;
+    }
+
+    static bool isTrimmed(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+    // Applies the text rules to raw UTF-8 text: trim characters up to U+0020
+    // at both ends; drop raw LF; a raw CR becomes a blank that swallows the
+    // blanks after it; undo &#x0d; &lt; &gt; &quot; &amp; (those only).
+    QString text(std::string_view raw)
+    {
+        std::size_t b = 0, e = raw.size();
+        while (b < e && isTrimmed(raw[b]))
+            ++b;
+        while (e > b && isTrimmed(raw[e - 1]))
+            --e;
+        raw = raw.substr(b, e - b);
+        if (raw.find_first_of("&\r\n") == std::string_view::npos)
+            return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+
+        std::string &out = scratch;
+        out.clear();
+        out.reserve(raw.size());
+        bool afterCR = false;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            const char c = raw[i];
+            if (c == '\n')
+                continue; // removed; does not end the blanks swallowed after a CR
+            if (c == '\r') {
+                out += ' ';
+                afterCR = true;
+                continue;
+            }
+            if (c == ' ' && afterCR)
+                continue;
+            afterCR = false;
+            out += c;
+        }
+
+        // The five references cannot overlap (each runs from "&" to ";" with
+        // neither inside), so one pass from the left gives the same result as
+        // undoing them one kind after the other in the order above.
+        std::string decoded;
+        decoded.reserve(out.size());
+        const std::string_view s(out);
+        for (std::size_t i = 0; i < s.size();) {
+            if (s[i] == '&') {
+                const std::string_view rest = s.substr(i);
+                if (rest.starts_with("&#x0d;")) { decoded += "\r\n"; i += 6; continue; }
+                if (rest.starts_with("&lt;")) { decoded += '<'; i += 4; continue; }
+                if (rest.starts_with("&gt;")) { decoded += '>'; i += 4; continue; }
+                if (rest.starts_with("&quot;")) { decoded += '"'; i += 6; continue; }
+                if (rest.starts_with("&amp;")) { decoded += '&'; i += 5; continue; }
+            }
+            decoded += s[i++];
+        }
+        return QString::fromUtf8(decoded.data(), qsizetype(decoded.size()));
+    }
+
+    // The element's raw text: its own value (pcdata embedded by the parser)
+    // followed by every pcdata or CDATA child, in order.
+    QString elementText(const pugi::xml_node &node)
+    {
+        const char *own = node.value();
+        std::string joined;
+        int pieces = *own ? 1 : 0;
+        std::string_view single(own);
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata)
+                continue;
+            if (pieces == 0) {
+                single = c.value();
+            } else {
+                if (pieces == 1)
+                    joined.assign(single);
+                joined += c.value();
+            }
+            ++pieces;
+        }
+        return text(pieces > 1 ? std::string_view(joined) : single);
+    }
+
+    void fill(TXMLItem &item, const pugi::xml_node &node)
+    {
+        item.fname = name(node.name());
+        item.ftext = elementText(node);
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            item.fparams.append(TXMLParam{name(a.name()), text(a.value())});
+    }
+
+    // Builds the tree below `root` without recursion.
+    void build(TXMLItem &root, const pugi::xml_node &element)
+    {
+        fill(root, element);
+        struct Frame {
+            TXMLItem *item;
+            pugi::xml_node next;
+        };
+        std::vector<Frame> stack;
+        stack.push_back(Frame{&root, element.first_child()});
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            pugi::xml_node n = top.next;
+            while (n && n.type() != pugi::node_element)
+                n = n.next_sibling();
+            if (!n) {
+                stack.pop_back();
+                continue;
+            }
+            top.next = n.next_sibling();
+            TXMLItem *child = top.item->New();
+            fill(*child, n);
+            stack.push_back(Frame{child, n.first_child()});
+        }
+    }
+};
+
+namespace {
+
+// 1-based line and column (in bytes) of a byte offset.
+void lineAndColumn(const QByteArray &bytes, qint64 offset, int &line, int &column)
+{
+    line = 1;
+    qint64 lineStart = 0;
+    const qint64 end = qMin<qint64>(offset, bytes.size());
+    for (qint64 i = 0; i < end; ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    column = int(end - lineStart) + 1;
+}
+
+} // namespace
+
+void TECXMLParser::LoadFromBytes(const QByteArray &bytes)
+{
+    // Raw modes: pugixml leaves references, CR and LF as they are for the
+    // rules above; comments, processing instructions, the declaration and
+    // the document type are parsed over and dropped. pugixml has no support
+    // for external entities at all.
+    constexpr unsigned options = pugi::parse_cdata | pugi::parse_embed_pcdata;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result =
+        doc.load_buffer(bytes.constData(), std::size_t(bytes.size()), options, pugi::encoding_auto);
+    if (!result) {
+        int line = 0, column = 0;
+        // The offset counts bytes of the input only when no conversion took place.
+        if (result.encoding == pugi::encoding_utf8)
+            lineAndColumn(bytes, result.offset, line, column);
+        throw exmlerror(QString::fromUtf8(result.description()), result.offset, line, column);
+    }
+    pugi::xml_node element = doc.document_element();
+    if (!element)
+        throw exmlerror(QStringLiteral("No document element found"), 0, 0, 0);
+
+    TXMLItem loaded;
+    TXMLBuilder builder;
+    builder.build(loaded, element);
+    // The root object stays the same, so pointers to it remain valid.
+    std::swap(froot->fname, loaded.fname);
+    std::swap(froot->ftext, loaded.ftext);
+    std::swap(froot->fparams, loaded.fparams);
+    std::swap(froot->fchildren, loaded.fchildren);
+}

@@ -1,0 +1,148 @@
+// The writer. Its bytes are fixed, because earlier versions and the
+// monitoring server read .oidlib files with these exact rules:
+//   EF BB BF, <?xml version="1.0" encoding="UTF-8"?> CR LF, then the root
+//   indented by 2 blanks and every child by 2 more than its parent.
+//   An element with a blank text (only characters up to U+0020) and no
+//   children is one line: indent <name attrs/> CR LF. Otherwise: indent
+//   <name attrs> CR LF, the escaped text on its own line indented 2 more
+//   (when not blank, surrounding white space kept), the children, indent
+//   </name> CR LF.
+//   Escaping of texts and attribute values, in this order: & < > " and then
+//   each CR LF pair as "&#x0d;". Nothing else, so apostrophes, lone CR or LF
+//   and non-ASCII characters are written as they are (UTF-8).
+
+#include "xml/xmldocument.h"
+
+#include "textfile/textfile.h"
+
+#include <string>
+
+namespace {
+
+class TByteArraySink : public TXMLSink {
+public:
+    explicit TByteArraySink(QByteArray &out) : fout(out) {}
+    void write(const char *data, std::size_t size) override { fout.append(data, qsizetype(size)); }
+
+private:
+    QByteArray &fout;
+};
+
+bool isBlank(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0x20)
+            return false;
+    return true;
+}
+
+// Appends the UTF-8 form of `text` to `out`, escaped.
+void appendEscaped(std::string &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const char *p = utf8.constData();
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\r':
+            if (i + 1 < n && p[i + 1] == '\n') {
+                out += "&#x0d;";
+                ++i;
+            } else {
+                out += '\r';
+            }
+            break;
+        default: out += c;
+        }
+    }
+}
+
+void appendOpening(std::string &out, const TXMLItem &item, int indent)
+{
+    out.append(std::size_t(indent), ' ');
+    out += '<';
+    out += item.Name().toUtf8().constData();
+    for (const TXMLParam &p : item.Params()) {
+        out += ' ';
+        out += p.Name.toUtf8().constData();
+        out += "=\"";
+        appendEscaped(out, p.Value);
+        out += '"';
+    }
+}
+
+void appendClosing(std::string &out, const TXMLItem &item, int indent)
+{
+    out.append(std::size_t(indent), ' ');
+    out += "</";
+    out += item.Name().toUtf8().constData();
+    out += ">\r\n";
+}
+
+} // namespace
+
+void TECXMLParser::SaveToSink(TXMLSink &sink) const
+{
+    std::string out = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+    // Depth-first without recursion: each frame is an element whose opening
+    // tag is written and the index of its next child.
+    struct Frame {
+        const TXMLItem *item;
+        int next;
+        int indent;
+    };
+    std::vector<Frame> stack;
+
+    auto open = [&](const TXMLItem *item, int indent) {
+        appendOpening(out, *item, indent);
+        const bool blank = isBlank(item->Text());
+        if (blank && item->SubItemCount() == 0) {
+            out += "/>\r\n";
+            return;
+        }
+        out += ">\r\n";
+        if (!blank) {
+            out.append(std::size_t(indent + 2), ' ');
+            appendEscaped(out, item->Text());
+            out += "\r\n";
+        }
+        stack.push_back(Frame{item, 0, indent});
+    };
+
+    constexpr std::size_t flushAt = 1 << 16;
+    open(Root(), 2);
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.next < top.item->SubItemCount()) {
+            const TXMLItem *child = top.item->SubItems(top.next++);
+            open(child, top.indent + 2);
+        } else {
+            appendClosing(out, *top.item, top.indent);
+            stack.pop_back();
+        }
+        if (out.size() >= flushAt) {
+            sink.write(out.data(), out.size());
+            out.clear();
+        }
+    }
+    sink.write(out.data(), out.size());
+}
+
+QByteArray TECXMLParser::SaveToBytes() const
+{
+    QByteArray bytes;
+    TByteArraySink sink(bytes);
+    SaveToSink(sink);
+    return bytes;
+}
+
+void TECXMLParser::SaveToFile(const QString &path) const
+{
+    textfile::writeBytesAtomically(path, SaveToBytes());
+}
