@@ -1,0 +1,345 @@
+// The lexer of the reader: one item per call from fsource at fpos.
+
+#include "mibreader/tmibfile.h"
+
+#include "textfile/asciicase.h"
+
+namespace {
+
+bool iswhite(char16_t u) { return (u >= 9 && u <= 13) || u == 32; }
+bool islinebreak(char16_t u) { return u >= 10 && u <= 13; }
+bool isnumberchar(char16_t u) { return u == u'-' || (u >= u'0' && u <= u'9'); }
+bool isletter(char16_t u) { return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'); }
+bool iswordstart(char16_t u) { return isletter(u) || u == u'_'; }
+bool iswordbody(char16_t u) { return iswordstart(u) || isnumberchar(u); }
+bool ispunctuation(char16_t u)
+{
+    switch (u) {
+    case u'!': case u'(': case u')': case u',': case u';': case u'<': case u'=': case u'>':
+    case u'@': case u']': case u'^': case u'{': case u'}': case u'|':
+    case u'\'': case u'"': case u'-': case u'.': case u':': case u'[':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Value of a quoted hexadecimal or binary number, as the 64-bit pattern.
+bool readradix(QStringView s, int radix, qint64 &out)
+{
+    if (s.isEmpty())
+        return false;
+    quint64 v = 0;
+    const int bits = radix == 16 ? 4 : 1;
+    int significant = 0;
+    for (QChar qc : s) {
+        const char16_t c = qc.unicode();
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return false;
+        if (d >= radix)
+            return false;
+        if (significant > 0 || d != 0)
+            significant += bits;
+        if (significant > 64)
+            return false;
+        v = (v << bits) | quint64(d);
+    }
+    out = qint64(v);
+    return true;
+}
+
+} // namespace
+
+QChar tmibfile::at(qsizetype p) const
+{
+    return (p >= 1 && p <= fsource.size()) ? fsource.at(p - 1) : QChar();
+}
+
+void tmibfile::skipwhite()
+{
+    const qsizetype n = fsource.size();
+    while (fpos <= n && iswhite(fsource.at(fpos - 1).unicode()))
+        ++fpos;
+}
+
+QString tmibfile::previewtoken(int pos, int nth) const
+{
+    const qsizetype n = fsource.size();
+    qsizetype p = qMax(pos, 1);
+    qsizetype start = p, end = p; // chunk is [start, end)
+    if (nth < 1)
+        return QString();
+    for (int i = 0; i < nth; ++i) {
+        while (p <= n && iswhite(fsource.at(p - 1).unicode()))
+            ++p;
+        start = p;
+        while (p <= n && !iswhite(fsource.at(p - 1).unicode()))
+            ++p;
+        end = p;
+    }
+    return fsource.mid(start - 1, end - start);
+}
+
+QString tmibfile::reviewtoken(int pos, int nth) const
+{
+    qsizetype p = qMin<qsizetype>(pos, fsource.size());
+    qsizetype first = p + 1, last = p; // chunk is [first, last]
+    if (nth < 1)
+        return QString();
+    for (int i = 0; i < nth; ++i) {
+        while (p >= 1 && iswhite(fsource.at(p - 1).unicode()))
+            --p;
+        last = p;
+        while (p >= 1 && !iswhite(fsource.at(p - 1).unicode()))
+            --p;
+        first = p + 1;
+    }
+    if (last < first)
+        return QString();
+    return fsource.mid(first - 1, last - first + 1);
+}
+
+// "[" that does not begin "[[": an ASN.1 tag such as [APPLICATION 4] IMPLICIT.
+// Reading goes on after the next IMPLICIT or EXPLICIT, wherever it stands.
+void tmibfile::readtag(tmibitem &item)
+{
+    const qsizetype n = fsource.size();
+    const int start = fpos;
+    fpos += 2;
+    qsizetype p = posfrom(u"]", fsource, fpos);
+    fpos = int(p == 0 ? n + 1 : p);
+    fpos += 2;
+    const qsizetype pi = posfrom(u"IMPLICIT", fsource, fpos);
+    const qsizetype pe = posfrom(u"EXPLICIT", fsource, fpos);
+    if (pi == 0 && pe == 0)
+        p = n + 1;
+    else if (pi == 0 || (pe != 0 && pe < pi))
+        p = pe;
+    else
+        p = pi;
+    fpos = int(p) + 8;
+    // Reading never goes on beyond the end of the text.
+    if (fpos > n + 1)
+        fpos = int(n + 1);
+    item.kind = liComment;
+    item.text = copyrange(fsource, start, fpos - 1);
+}
+
+void tmibfile::readquotednumber(tmibitem &item)
+{
+    const qsizetype n = fsource.size();
+    const qsizetype close = posfrom(u"'", fsource, fpos + 1);
+    const qsizetype contentend = close == 0 ? n + 1 : close; // exclusive
+    const QStringView content = QStringView(fsource).mid(fpos, contentend - fpos - 1);
+    fpos = int(contentend + 1);
+    if (fpos > n + 1)
+        fpos = int(n + 1);
+    const char16_t suffix = at(fpos).unicode();
+    if (suffix != u'h' && suffix != u'H' && suffix != u'b' && suffix != u'B')
+        niceposerror(QStringLiteral("Unsupported Hex or binary number format."));
+    if (content.isEmpty()) {
+        item.kind = liHString;
+        item.text.clear();
+        ++fpos;
+        return;
+    }
+    qint64 v = 0;
+    if (!readradix(content, (suffix == u'h' || suffix == u'H') ? 16 : 2, v))
+        niceposerror(QStringLiteral("Unsupported Hex or binary number format (Value=") +
+                     content.toString() + QStringLiteral(")."));
+    item.kind = liNumber;
+    item.number = v;
+    ++fpos;
+}
+
+void tmibfile::readnumber(tmibitem &item)
+{
+    const qsizetype n = fsource.size();
+    const int start = fpos;
+    while (fpos <= n && isnumberchar(fsource.at(fpos - 1).unicode()))
+        ++fpos;
+    const QStringView run = QStringView(fsource).mid(start - 1, fpos - start);
+    item.kind = liNumber;
+    if (run.size() >= 19) {
+        // Too long to be read: taken as the largest value, unchecked.
+        item.number = std::numeric_limits<qint64>::max();
+        return;
+    }
+    qsizetype i = 0;
+    bool negative = false;
+    if (run[0] == u'-') {
+        negative = true;
+        i = 1;
+    }
+    bool ok = i < run.size();
+    qint64 v = 0;
+    for (; ok && i < run.size(); ++i) {
+        const char16_t c = run[i].unicode();
+        if (c < u'0' || c > u'9')
+            ok = false;
+        else
+            v = v * 10 + (c - u'0');
+    }
+    if (!ok)
+        niceposerror(QStringLiteral("Unsupported number format (Value=") + run.toString() +
+                     QStringLiteral(")."));
+    item.number = negative ? -v : v;
+}
+
+void tmibfile::readword(tmibitem &item)
+{
+    const qsizetype n = fsource.size();
+    const int start = fpos;
+    while (fpos <= n && iswordbody(fsource.at(fpos - 1).unicode()))
+        ++fpos;
+    item.text = fsource.mid(start - 1, fpos - start);
+    item.reserved = reservedkindof(item.text);
+
+    if (item.reserved != rkNone) {
+        item.kind = liReservedWord;
+        // The standard SMI module defines its base types under these names:
+        // «Counter32 ::= [APPLICATION 1] ...» is a type assignment, while
+        // «SYNTAX Counter32» keeps the reserved word.
+        if (item.reserved == rkINTEGER && previewtoken(fpos, 1) == u"::=") {
+            const QString second = previewtoken(fpos, 2);
+            if (second != u"BEGIN" && second != u"{")
+                item.kind = liType;
+        }
+        return;
+    }
+
+    QString next = previewtoken(fpos, 1);
+    if (next.endsWith(u'}'))
+        next.chop(1);
+    const char16_t first = item.text.at(0).unicode();
+    if (first >= u'a' && first <= u'z') {
+        // A type or a module named in lower case: corrected in the source too,
+        // so look-ahead and re-reads see the corrected word.
+        if ((newdefblock && next == u"::=") || asciicase::equals(next, u"DEFINITIONS")) {
+            const QChar c = upcasechar(item.text.at(0));
+            item.text[0] = c;
+            fsource[start - 1] = c;
+            item.kind = liType;
+        } else {
+            item.kind = liIdentifier;
+        }
+        return;
+    }
+
+    // "A" to "Z" or "_".
+    if (isindex ||
+        (newdefblock && (insequence || next == u"OBJECT" || next == u"OBJECT-TYPE" ||
+                         next == u"MODULE-IDENTITY" || next == u"TRAP-TYPE" ||
+                         next == u"NOTIFICATION-TYPE"))) {
+        // A value, INDEX component or SEQUENCE element written with a capital.
+        const QChar c = lowcasechar(item.text.at(0));
+        item.text[0] = c;
+        fsource[start - 1] = c;
+        item.kind = liIdentifier;
+    } else if (newdefblock) {
+        item.kind = liType;
+    } else {
+        bool ok = false;
+        const qint32 v = strtoint32(next, &ok);
+        if (ok) {
+            // A value reference with a capital followed by a number, such as a
+            // parent name inside an object identifier value.
+            item.kind = liIdentifier;
+            item.number = v;
+        } else {
+            item.kind = liType;
+        }
+    }
+}
+
+void tmibfile::nextitem(tmibitem &item)
+{
+    const qsizetype n = fsource.size();
+    for (;;) {
+        skipwhite();
+        if (fpos > n) {
+            item.kind = liEnd;
+            return;
+        }
+        const char16_t c = fsource.at(fpos - 1).unicode();
+        const int start = fpos;
+
+        if (c == u'.' || c == u':' || c == u'[') {
+            if (matchat(u"::=", fsource, fpos)) {
+                item.kind = liAssignment;
+                fpos += 3;
+            } else if (matchat(u"...", fsource, fpos)) {
+                item.kind = liEllipsis;
+                fpos += 3;
+            } else if (matchat(u"..", fsource, fpos)) {
+                item.kind = liRange;
+                fpos += 2;
+            } else if (matchat(u"[[", fsource, fpos)) {
+                item.kind = liLeftVersionBrackets;
+                fpos += 2;
+            } else if (c == u'.' || c == u':') {
+                ++fpos; // a lone "." or ":" counts as white space
+                continue;
+            } else {
+                readtag(item);
+                continue;
+            }
+        } else if (c == u'\'') {
+            readquotednumber(item);
+        } else if (c == u'"') {
+            const qsizetype close = posfrom(u"\"", fsource, fpos + 1);
+            const qsizetype end = close == 0 ? n + 1 : close;
+            item.text = fsource.mid(fpos, end - fpos - 1);
+            item.kind = liCString;
+            fpos = int(qMin(end + 1, n + 1));
+        } else if (c == u'-' && at(fpos + 1) == u'-') {
+            qsizetype p = fpos + 2;
+            while (p <= n && !islinebreak(fsource.at(p - 1).unicode()))
+                ++p;
+            fpos = int(qMin(p + 1, n + 1)); // the line break belongs to the comment
+            item.kind = liComment;
+            item.text = copyrange(fsource, start, fpos - 1);
+            continue;
+        } else if (c == u'/' && at(fpos + 1) == u'*') {
+            const qsizetype close = posfrom(u"*/", fsource, fpos + 2);
+            fpos = int(close == 0 ? n + 1 : close + 2);
+            item.kind = liComment;
+            item.text = copyrange(fsource, start, fpos - 1);
+            continue;
+        } else if (isnumberchar(c)) {
+            readnumber(item);
+        } else if (ispunctuation(c)) {
+            item.kind = liCharakter;
+            item.charakter = QChar(c);
+            ++fpos;
+            if (c == u']' && at(fpos) == u']') {
+                item.kind = liRightVersionBrackets;
+                ++fpos;
+            } else if (c == u'{' && previewtoken(fpos, 1) == u"{") {
+                // A doubled opening brace separated by white space reads as one.
+                fpos = int(posfrom(u"{", fsource, fpos)) + 1;
+            } else if (c == u'}' && previewtoken(fpos, 1) == u"}" &&
+                       !reviewtoken(fpos - 2, 1).endsWith(u')')) {
+                // Likewise a doubled closing brace, except where an enumeration
+                // closes inside an element list: «{ a(1) } }».
+                fpos = int(posfrom(u"}", fsource, fpos)) + 1;
+            }
+        } else if (iswordstart(c)) {
+            readword(item);
+        } else {
+            niceposerror(QStringLiteral("Unexpected character \"") + QChar(c) + QStringLiteral("\"."));
+        }
+
+        newdefblock = false;
+        if (item.kind == liCharakter && item.charakter == u'{' && item.reserved == rkSEQUENCE)
+            newdefblock = true;
+        return;
+    }
+}

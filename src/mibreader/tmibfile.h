@@ -1,0 +1,150 @@
+#pragma once
+// The MIB reader: loads one MIB module at a time, lexes and parses it, and
+// keeps the type table, the value table and the import lists, which grow
+// across loads so that later look-ups see every module read so far.
+
+#include "mibreader/callbacks.h"
+#include "mibreader/tasntype.h"
+#include "mibreader/tmibentry.h"
+#include "mibreader/tmibitem.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <memory>
+#include <vector>
+
+// Parse error in module text: message, file name (as given to loadfromfile)
+// and the 1-based position in the reader's source where it was found.
+class eparseexception : public std::exception {
+public:
+    eparseexception(const QString &message, const QString &filename, int position);
+    QString message() const { return fmessage; }
+    QString filename() const { return ffile; }
+    int position() const { return fposition; }
+    const char *what() const noexcept override { return fwhat.constData(); }
+
+private:
+    QString fmessage;
+    QString ffile;
+    int fposition;
+    QByteArray fwhat;
+};
+
+class tmibfile {
+public:
+    tmibfile();
+    ~tmibfile();
+    tmibfile(const tmibfile &) = delete;
+    tmibfile &operator=(const tmibfile &) = delete;
+
+    // Frees every recorded type and value and empties the import lists.
+    void clear();
+
+    // Reads the file (byte-order mark or Windows-1252, lines joined with
+    // CR LF), sets source, pos 1 and the file name, then checkmodulecount.
+    // Throws textfile::efileerror when the file cannot be read.
+    void loadfromfile(const QString &name);
+    // As loadfromfile, with the text given instead of read; the line breaks
+    // are normalised to CR LF the same way. For callers that hold the text.
+    void loadfromtext(const QString &text, const QString &name);
+    // Raises a parse error at position 1 when the source holds more than one
+    // module header.
+    void checkmodulecount();
+
+    // Module grammar.
+    void parse();
+    void parsebody();
+    void parseimports();
+    void parseexports();
+
+    // Throws eparseexception with msg, the file name and the current pos.
+    [[noreturn]] void niceposerror(const QString &msg) const;
+    // Sends s to the status receiver, when one is set.
+    void status(const QString &s);
+
+    // Lexer.
+    void nextitem(tmibitem &item);
+    // The nth chunk of non-white-space characters at or after pos.
+    QString previewtoken(int pos, int nth) const;
+    // The nth chunk of non-white-space characters at or before pos, backwards.
+    QString reviewtoken(int pos, int nth) const;
+
+    // Types. parsetype returns a new type the caller owns.
+    std::unique_ptr<tasntype> parsetype(const QString &name);
+    void parsetypeassignment(tmibitem item);
+
+    // Values and look-ups.
+    void parsevalueassignment(tmibitem item);
+    // First row of the value table whose name equals s exactly, or -1.
+    int findvalue(const QString &s) const;
+    // The entry of findvalue(s), or nullptr.
+    tmibentry *searchvalue(const QString &s) const;
+    // First row of the type table whose name equals s ignoring ASCII case, or -1.
+    int findtype(const QString &s) const;
+    // The type code behind v's SYNTAX clause, following type names through
+    // the type table; a name no module defined, or empty (also for a ring of
+    // type names).
+    QString findsyntax(const tmibentry *v) const;
+
+    // Tables (rows 0-based, in order of parsing; the reader owns the objects).
+    int gettypecount() const { return int(ftypelist.size()); }
+    int getvaluecount() const { return int(fvaluelist.size()); }
+    int typecount() const { return gettypecount(); }
+    int valuecount() const { return getvaluecount(); }
+    tasntype *gettype(int index) const { return ftypelist.at(size_t(index)).get(); }
+    tmibentry *getvalue(int index) const { return fvaluelist.at(size_t(index)).get(); }
+
+    // Properties.
+    QString mibname() const { return fmibname; }
+    void setmibname(const QString &v) { fmibname = v; }
+    // "module:symbol" per imported symbol; importpos and importfile run parallel.
+    const QStringList &imports() const { return fimports; }
+    const QStringList &importpos() const { return fimportpos; }
+    const QStringList &importfile() const { return fimportfile; }
+    const QString &source() const { return fsource; }
+    int pos() const { return fpos; }
+    void setpos(int v) { fpos = v; }
+    QString filename() const { return ffilename; }
+    tonstatus onstatus() const { return fonstatus; }
+    void setonstatus(tonstatus v) { fonstatus = std::move(v); }
+    int verbose() const { return fverbose; }
+    void setverbose(int v) { fverbose = v; }
+    bool importing() const { return fimporting; }
+    void setimporting(bool v) { fimporting = v; }
+
+    // Lexer context flags, set by the parsers.
+    bool newdefblock = false;
+    bool insequence = false;
+    bool isindex = false;
+
+private:
+    QChar at(qsizetype p) const; // character at 1-based p, or 0 outside the text
+    void skipwhite();
+    void readtag(tmibitem &item);
+    void readquotednumber(tmibitem &item);
+    void readnumber(tmibitem &item);
+    void readword(tmibitem &item);
+    void parseconstraint(tasntype &t);
+    QString concatbraces(tmibitem &item);
+    void addtype(std::unique_ptr<tasntype> t);
+    void addvalue(std::unique_ptr<tmibentry> e);
+
+    QString fmibname;
+    QStringList fimports;
+    QStringList fimportpos;
+    QStringList fimportfile;
+    QString fsource;
+    int fpos = 1;
+    QString ffilename;
+    std::vector<std::unique_ptr<tasntype>> ftypelist;
+    std::vector<std::unique_ptr<tmibentry>> fvaluelist;
+    // First row per name: types by ASCII upper-case key, values exactly.
+    QHash<QString, int> ftypeindex;
+    QHash<QString, int> fvalueindex;
+    tonstatus fonstatus;
+    int fverbose = 1;
+    bool fimporting = false;
+};

@@ -1,0 +1,272 @@
+#include "mibreader/tmibitem.h"
+
+#include "textfile/asciicase.h"
+
+#include <QHash>
+
+const treservedrow reservedwords[88] = {
+    {u"ABSENT", false, rkABSENT},
+    {u"ABSTRACT-SYNTAX", false, rkABSTRACTSYNTAX},
+    {u"ALL", false, rkALL},
+    {u"APPLICATION", false, rkAPPLICATION},
+    {u"AUTOMATIC", false, rkAUTOMATIC},
+    {u"BEGIN", false, rkBEGIN},
+    {u"BIT", false, rkBIT},
+    {u"BMPString", false, rkBMPString},
+    {u"BOOLEAN", false, rkBOOLEAN},
+    {u"BY", false, rkBY},
+    {u"CHARACTER", false, rkCHARACTER},
+    {u"CHOICE", false, rkCHOICE},
+    {u"CLASS", false, rkCLASS},
+    {u"COMPONENT", false, rkCOMPONENT},
+    {u"COMPONENTS", false, rkCOMPONENTS},
+    {u"CONSTRAINED", false, rkCONSTRAINED},
+    {u"CONTAINING", false, rkCONTAINING},
+    {u"Counter", true, rkINTEGER},
+    {u"Counter32", true, rkINTEGER},
+    {u"Counter64", true, rkINTEGER},
+    {u"DEFAULT", false, rkDEFAULT},
+    {u"DEFINITIONS", false, rkDEFINITIONS},
+    {u"EMBEDDED", false, rkEMBEDDED},
+    {u"ENCODED", false, rkENCODED},
+    {u"END", false, rkEND},
+    {u"ENUMERATED", false, rkENUMERATED},
+    {u"EXCEPT", false, rkEXCEPT},
+    {u"EXPLICIT", false, rkEXPLICIT},
+    {u"EXPORTS", false, rkEXPORTS},
+    {u"EXTENSIBILITY", false, rkEXTENSIBILITY},
+    {u"EXTERNAL", false, rkEXTERNAL},
+    {u"FALSE", false, rkFALSE},
+    {u"FROM", false, rkFROM},
+    {u"Gauge", true, rkINTEGER},
+    {u"Gauge32", true, rkINTEGER},
+    {u"GeneralizedTime", false, rkGeneralizedTime},
+    {u"GeneralString", false, rkGeneralString},
+    {u"GraphicString", false, rkGraphicString},
+    {u"IA5String", false, rkIA5String},
+    {u"IDENTIFIER", false, rkIDENTIFIER},
+    {u"IMPLICIT", false, rkIMPLICIT},
+    {u"IMPLIED", false, rkIMPLIED},
+    {u"IMPORTS", false, rkIMPORTS},
+    {u"INCLUDES", false, rkINCLUDES},
+    {u"INSTANCE", false, rkINSTANCE},
+    {u"INTEGER", true, rkINTEGER},
+    {u"Integer32", true, rkINTEGER},
+    {u"INTERSECTION", false, rkINTERSECTION},
+    {u"ISO646String", false, rkISO646String},
+    {u"MAX", false, rkMAX},
+    {u"MACRO", false, rkMacro},
+    {u"MIN", false, rkMIN},
+    {u"MINUS-INFINITY", false, rkMINUSINFINITY},
+    {u"NULL", false, rkNULL},
+    {u"NumericString", false, rkNumericString},
+    {u"OBJECT", false, rkOBJECT},
+    {u"ObjectDescriptor", false, rkObjectDescriptor},
+    {u"OCTET", false, rkOCTET},
+    {u"OF", false, rkOF},
+    {u"OPTIONAL", false, rkOPTIONAL},
+    {u"PATTERN", false, rkPATTERN},
+    {u"PDV", false, rkPDV},
+    {u"PLUS-INFINITY", false, rkPLUSINFINITY},
+    {u"PRESENT", false, rkPRESENT},
+    {u"PrintableString", false, rkPrintableString},
+    {u"PRIVATE", false, rkPRIVATE},
+    {u"REAL", false, rkREAL},
+    {u"RELATIVE-OID", false, rkRELATIVEOID},
+    {u"SEQUENCE", false, rkSEQUENCE},
+    {u"SET", false, rkSET},
+    {u"SIZE", false, rkSIZE},
+    {u"STRING", false, rkSTRING},
+    {u"T61String", false, rkT61String},
+    {u"TAGS", false, rkTAGS},
+    {u"TeletexString", false, rkTeletexString},
+    {u"TimeTicks", true, rkINTEGER},
+    {u"TRUE", false, rkTRUE},
+    {u"TYPE-IDENTIFIER", false, rkTYPEIDENTIFIER},
+    {u"UNION", false, rkUNION},
+    {u"UNIQUE", false, rkUNIQUE},
+    {u"UNIVERSAL", false, rkUNIVERSAL},
+    {u"UniversalString", false, rkUniversalString},
+    {u"Unsigned32", true, rkINTEGER},
+    {u"UTCTime", false, rkUTCTime},
+    {u"UTF8String", false, rkUTF8String},
+    {u"VideotexString", false, rkVideotexString},
+    {u"VisibleString", false, rkVisibleString},
+    {u"WITH", false, rkWITH},
+};
+
+namespace {
+
+// Row index of the first matching row, for the exact-case rows by spelling
+// and for the ignore-case rows by upper-case spelling. A word is looked up in
+// both and the lower row index wins, as a walk in table order would.
+struct reservedindex {
+    QHash<QString, int> exact;
+    QHash<QString, int> folded;
+    reservedindex()
+    {
+        for (int i = 0; i < 88; ++i) {
+            const QString s = QString::fromUtf16(reservedwords[i].spelling);
+            if (reservedwords[i].ignorecase)
+                folded.insert(asciicase::toUpper(s), i);
+            else
+                exact.insert(s, i);
+        }
+    }
+};
+
+const reservedindex &index()
+{
+    static const reservedindex idx;
+    return idx;
+}
+
+} // namespace
+
+TReservedKind reservedkindof(QStringView word)
+{
+    const reservedindex &idx = index();
+    int row = idx.exact.value(word.toString(), -1);
+    // Ignore-case spellings are between 5 and 9 letters long.
+    if (word.size() >= 5 && word.size() <= 9) {
+        const int f = idx.folded.value(asciicase::toUpper(word), -1);
+        if (f >= 0 && (row < 0 || f < row))
+            row = f;
+    }
+    return row < 0 ? rkNone : reservedwords[row].kind;
+}
+
+bool matchat(QStringView s, QStringView text, qsizetype p)
+{
+    if (p < 1 || p - 1 + s.size() > text.size())
+        return false;
+    return text.mid(p - 1, s.size()) == s;
+}
+
+QString copyrange(const QString &text, qsizetype a, qsizetype b)
+{
+    if (a < 1)
+        a = 1;
+    if (b > text.size())
+        b = text.size();
+    if (b < a)
+        return QString();
+    return text.mid(a - 1, b - a + 1);
+}
+
+qsizetype posfrom(QStringView sub, QStringView text, qsizetype p)
+{
+    if (p < 1)
+        p = 1;
+    if (p > text.size())
+        return 0;
+    const qsizetype i = text.indexOf(sub, p - 1, Qt::CaseSensitive);
+    return i < 0 ? 0 : i + 1;
+}
+
+QChar upcasechar(QChar c) { return asciicase::upper(c); }
+QChar lowcasechar(QChar c) { return asciicase::lower(c); }
+
+void upperinplace(QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = s.at(i).unicode();
+        if (u >= u'a' && u <= u'z')
+            s[i] = QChar(char16_t(u - 32));
+    }
+}
+
+qint32 strtoint32(QStringView s, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < s.size() && (s[i] == u'$' || s[i] == u'x' || s[i] == u'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= s.size())
+        return 0;
+    quint64 v = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return 0;
+        v = v * (hex ? 16 : 10) + quint64(d);
+        if (v > 0xFFFFFFFFull)
+            return 0;
+    }
+    qint64 r;
+    if (hex) {
+        // Hexadecimal covers the whole 32-bit pattern and wraps to signed.
+        r = qint64(qint32(quint32(v)));
+        if (negative)
+            r = -r;
+        if (r < INT32_MIN || r > INT32_MAX)
+            return 0;
+    } else {
+        r = negative ? -qint64(v) : qint64(v);
+        if (r < INT32_MIN || r > INT32_MAX)
+            return 0;
+    }
+    if (ok)
+        *ok = true;
+    return qint32(r);
+}
+
+bool isinteger(QStringView s)
+{
+    bool ok = false;
+    strtoint32(s, &ok);
+    return ok;
+}
+
+QString replaceall(const QString &s, const QString &from, const QString &to)
+{
+    QString r = s;
+    return r.replace(from, to, Qt::CaseSensitive);
+}
+
+QString joinlines(const QString &s)
+{
+    // Unify the line breaks on LF, then split; a break at the very end does
+    // not make another line.
+    QString t = replaceall(replaceall(s, QStringLiteral("\r\n"), QStringLiteral("\n")),
+                           QStringLiteral("\r"), QStringLiteral("\n"));
+    if (t.isEmpty())
+        return QString();
+    if (t.endsWith(u'\n'))
+        t.chop(1);
+    const QStringList lines = t.split(u'\n');
+    QString out;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        QStringView line = lines[k];
+        qsizetype a = 0, b = line.size();
+        while (a < b && line[a].unicode() <= 32)
+            ++a;
+        while (b > a && line[b - 1].unicode() <= 32)
+            --b;
+        out += line.mid(a, b - a);
+        if (k + 1 < lines.size())
+            out += u' ';
+    }
+    return out;
+}

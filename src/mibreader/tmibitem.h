@@ -1,0 +1,92 @@
+#pragma once
+// Lexical items of the MIB reader, the reserved word table and the small text
+// operations the lexer and the parsers share. Positions are 1-based indexes
+// of UTF-16 code units (QString index + 1).
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+enum TLexicalItem {
+    liType,                 // type reference (upper-case first letter, after correction)
+    liIdentifier,           // value reference (lower-case first letter, after correction)
+    liComment,              // comment or ASN.1 tag; consumed, never returned
+    liEmpty,                // not produced
+    liNumber,               // decimal number, or a quoted hexadecimal/binary number
+    liReal,                 // not produced
+    liBString,              // not produced
+    liHString,              // empty quoted number ('' H or '' B)
+    liCString,              // double-quoted string
+    liLeftVersionBrackets,  // [[
+    liRightVersionBrackets, // ]]
+    liRange,                // ..
+    liAssignment,           // ::=
+    liEllipsis,             // ...
+    liCharakter,            // one punctuation character
+    liReservedWord,         // a word of the reserved word table
+    liError,                // not produced
+    liEnd                   // end of the text (returned again on every further call)
+};
+
+enum TReservedKind {
+    rkNone, rkABSENT, rkABSTRACTSYNTAX, rkALL, rkAPPLICATION, rkAUTOMATIC, rkBEGIN, rkBIT,
+    rkBMPString, rkBOOLEAN, rkBY, rkCHARACTER, rkCHOICE, rkCLASS, rkCOMPONENT, rkCOMPONENTS,
+    rkCONSTRAINED, rkCONTAINING, rkDEFAULT, rkDEFINITIONS, rkEMBEDDED, rkENCODED, rkEND,
+    rkENUMERATED, rkEXCEPT, rkEXPLICIT, rkEXPORTS, rkEXTENSIBILITY, rkEXTERNAL, rkFALSE,
+    rkFROM, rkGeneralizedTime, rkGeneralString, rkGraphicString, rkIA5String, rkIDENTIFIER,
+    rkIMPLICIT, rkIMPLIED, rkIMPORTS, rkINCLUDES, rkINSTANCE, rkINTEGER, rkINTERSECTION,
+    rkISO646String, rkMAX, rkMIN, rkMINUSINFINITY, rkNULL, rkNumericString, rkOBJECT,
+    rkObjectDescriptor, rkOCTET, rkOF, rkOPTIONAL, rkPATTERN, rkPDV, rkPLUSINFINITY,
+    rkPRESENT, rkPrintableString, rkPRIVATE, rkREAL, rkRELATIVEOID, rkSEQUENCE, rkSET,
+    rkSIZE, rkSTRING, rkT61String, rkTAGS, rkTeletexString, rkTRUE, rkTYPEIDENTIFIER,
+    rkUNION, rkUNIQUE, rkUNIVERSAL, rkUniversalString, rkUTCTime, rkUTF8String,
+    rkVideotexString, rkVisibleString, rkWITH, rkMacro
+};
+
+// One lexical item. The caller owns the record; each kind of item writes only
+// some fields and leaves the others as the previous item left them.
+struct tmibitem {
+    TLexicalItem kind = liEnd;
+    QString text;
+    qint64 number = 0;
+    QChar charakter;
+    TReservedKind reserved = rkNone;
+    long double floatnumber = 0; // never written by the lexer
+};
+
+// One row of the reserved word table.
+struct treservedrow {
+    const char16_t *spelling;
+    bool ignorecase;
+    TReservedKind kind;
+};
+
+// The 88 rows of the reserved word table, in table order.
+extern const treservedrow reservedwords[88];
+
+// Kind of the first table row that matches word (exact-case rows as written,
+// ignore-case rows by ASCII upper case); rkNone when none does.
+TReservedKind reservedkindof(QStringView word);
+
+// True when text from position p on begins with s (exact case).
+bool matchat(QStringView s, QStringView text, qsizetype p);
+// Characters of text from position a to b, both included, clipped to the text.
+QString copyrange(const QString &text, qsizetype a, qsizetype b);
+// First position at or after p where sub occurs in text; 0 when none.
+qsizetype posfrom(QStringView sub, QStringView text, qsizetype p);
+QChar upcasechar(QChar c);
+QChar lowcasechar(QChar c);
+// Upper-cases the ASCII letters of s in place.
+void upperinplace(QString &s);
+// True when s reads as a 32-bit integer: optional leading spaces, optional
+// sign, decimal digits or hex introduced by "$", "x", "X", "0x" or "0X".
+bool isinteger(QStringView s);
+// The value of a text for which isinteger holds (0 otherwise); hexadecimal
+// up to 32 bits wraps into the signed range.
+qint32 strtoint32(QStringView s, bool *ok = nullptr);
+// Replaces every occurrence of from by to (exact case).
+QString replaceall(const QString &s, const QString &from, const QString &to);
+// Lines split at CR LF, CR or LF, each trimmed of codes up to 32 at both ends,
+// joined with one blank.
+QString joinlines(const QString &s);
