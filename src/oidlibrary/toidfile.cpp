@@ -1,0 +1,285 @@
+#include "oidlibrary/toidfile.h"
+
+#include "textfile/textfile.h"
+#include "xml/xmldocument.h"
+
+#include <algorithm>
+
+TOidFile::TOidFile() = default;
+
+TOidFile::~TOidFile()
+{
+    clear();
+}
+
+void TOidFile::status(const QString &text) const
+{
+    if (onstatus)
+        onstatus(this, text);
+}
+
+void TOidFile::progress(const QString &msg, const QString &submsg) const
+{
+    if (onprogress)
+        onprogress(this, msg, submsg);
+}
+
+// --- storage -------------------------------------------------------------
+
+void TOidFile::compact() const
+{
+    if (fholes == 0)
+        return;
+    fslots.removeAll(nullptr);
+    fholes = 0;
+    // Slot numbers moved; the index is rebuilt when it is next needed.
+    findex.clear();
+    findexvalid = false;
+}
+
+qsizetype TOidFile::slotof(int index) const
+{
+    if (fholes > 0 && index >= ffirsthole) {
+        // The last entry is asked for right after `add`; that needs no compaction.
+        if (index == count() - 1 && fslots.constLast() != nullptr)
+            return fslots.size() - 1;
+        compact();
+    }
+    return index;
+}
+
+const QList<TOidData *> &TOidFile::Data() const
+{
+    compact();
+    return fslots;
+}
+
+TOidData *TOidFile::GetOidData(int index) const
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    return fslots.at(slotof(index));
+}
+
+void TOidFile::ensureindex()
+{
+    if (findexvalid)
+        return;
+    findex.clear();
+    findex.reserve(fslots.size());
+    for (qsizetype s = 0; s < fslots.size(); ++s) {
+        if (const TOidData *e = fslots.at(s)) {
+            tnameslots &where = findex[e->name];
+            if (where.count++ == 0)
+                where.first = s;
+        }
+    }
+    findexvalid = true;
+}
+
+void TOidFile::reindex()
+{
+    findexvalid = false;
+    ensureindex();
+}
+
+void TOidFile::adopt(TOidData *item)
+{
+    if (item->name.fowner)
+        item->name.fowner->release(item);
+    item->name.fowner = this;
+}
+
+void TOidFile::removeslot(qsizetype slot, bool free)
+{
+    TOidData *e = fslots.at(slot);
+    if (findexvalid) {
+        auto it = findex.find(e->name);
+        if (it == findex.end() || (it->count == 1 && it->first != slot)) {
+            findexvalid = false; // the name changed behind the index's back
+        } else if (it->count == 1) {
+            findex.erase(it);
+        } else {
+            --it->count;
+            if (it->first == slot) {
+                qsizetype next = slot + 1;
+                while (next < fslots.size() && !(fslots.at(next) && fslots.at(next)->name == e->name))
+                    ++next;
+                if (next < fslots.size())
+                    it->first = next;
+                else
+                    findexvalid = false;
+            }
+        }
+    }
+    e->name.fowner = nullptr;
+    if (free)
+        delete e;
+    fslots[slot] = nullptr;
+    if (slot == fslots.size() - 1) {
+        fslots.removeLast();
+        while (!fslots.isEmpty() && fslots.constLast() == nullptr) {
+            fslots.removeLast();
+            --fholes;
+        }
+    } else {
+        if (fholes == 0 || slot < ffirsthole)
+            ffirsthole = slot;
+        ++fholes;
+    }
+}
+
+void TOidFile::release(TOidData *item)
+{
+    const qsizetype slot = fslots.indexOf(item);
+    if (slot >= 0)
+        removeslot(slot, false);
+    else
+        item->name.fowner = nullptr;
+}
+
+// --- container operations -----------------------------------------------
+
+int TOidFile::add(TOidData *item)
+{
+    if (!item)
+        return -1;
+    if (item->name.fowner)
+        item->name.fowner->release(item);
+    ensureindex();
+    for (bool rebuilt = false;;) {
+        const auto it = findex.constFind(item->name);
+        if (it == findex.cend())
+            break;
+        const qsizetype slot = it->first;
+        const TOidData *found = fslots.at(slot);
+        if (found && found->name == item->name) {
+            removeslot(slot, true);
+            break;
+        }
+        // The index went stale through a change it could not see: rebuild once.
+        if (rebuilt)
+            break;
+        reindex();
+        rebuilt = true;
+    }
+    item->name.fowner = this;
+    fslots.append(item);
+    if (findexvalid) {
+        tnameslots &where = findex[item->name];
+        if (where.count++ == 0)
+            where.first = fslots.size() - 1;
+    }
+    return count() - 1;
+}
+
+void TOidFile::insert(int index, TOidData *item)
+{
+    if (!item)
+        return;
+    adopt(item);
+    compact();
+    fslots.insert(std::clamp<qsizetype>(index, 0, fslots.size()), item);
+    findexvalid = false;
+}
+
+void TOidFile::Delete(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    removeslot(slotof(index), true);
+}
+
+void TOidFile::clear()
+{
+    for (TOidData *e : std::as_const(fslots)) {
+        if (e) {
+            e->name.fowner = nullptr;
+            delete e;
+        }
+    }
+    fslots.clear();
+    fholes = 0;
+    findex.clear();
+    findexvalid = true;
+    Lookups.Clear();
+}
+
+void TOidFile::sort()
+{
+    compact();
+    std::stable_sort(fslots.begin(), fslots.end(),
+                     [](const TOidData *a, const TOidData *b) { return QStringView(a->name) < QStringView(b->name); });
+    findexvalid = false;
+}
+
+TOidData *TOidFile::findentry(const QString &name) const
+{
+    const QString wanted = name.toLower();
+    for (qsizetype s = fslots.size() - 1; s >= 0; --s) {
+        TOidData *e = fslots.at(s);
+        if (e && e->name.toLower() == wanted)
+            return e;
+    }
+    return nullptr;
+}
+
+// --- the .oidlib file -----------------------------------------------------
+
+namespace {
+
+TXMLItem *newchild(TXMLItem *parent, const QString &name)
+{
+    TXMLItem *child = parent->New();
+    child->SetName(name);
+    return child;
+}
+
+} // namespace
+
+void TOidFile::savetofile(const QString &name, bool encrypted) const
+{
+    // No enciphered format exists; such a save writes nothing.
+    if (encrypted)
+        return;
+    TECXMLParser doc;
+    TXMLItem *root = doc.Root();
+    root->SetName(QStringLiteral("oidlist"));
+    newchild(newchild(root, QStringLiteral("system")), QStringLiteral("version"))->SetText(QStringLiteral("2"));
+    TXMLItem *list = newchild(root, QStringLiteral("list"));
+    for (const TOidData *e : Data())
+        e->savetoxml(newchild(list, QStringLiteral("entry")));
+    Lookups.SaveToXml(newchild(root, QStringLiteral("lookups")), nullptr, false);
+    doc.SaveToFile(name);
+}
+
+QString TOidFile::loadfromfile(const QString &name)
+{
+    const QByteArray bytes = textfile::readBytes(name);
+    // Anything not starting like an XML document is taken for an enciphered library.
+    if (!bytes.startsWith("<?xml") && !bytes.startsWith("\xEF\xBB\xBF<?"))
+        return QStringLiteral("Can not open encrypted oid file.");
+
+    TECXMLParser doc;
+    try {
+        doc.LoadFromBytes(bytes);
+    } catch (const exmlerror &e) {
+        throw exmlerror(e.description(), e.offset(), e.line(), e.column(), name);
+    }
+
+    TXMLItem *root = doc.Root();
+    const QString version = root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->Text();
+    if (version != u"1" && version != u"2")
+        return QString();
+
+    // Every child of the list is an entry, whatever its element name.
+    const TXMLItem *list = root->GetNamedItem(QStringLiteral("list"));
+    const int n = list->SubItemCount();
+    for (int i = 0; i < n; ++i) {
+        auto entry = std::make_unique<TOidData>();
+        entry->loadfromxml(list->SubItems(i));
+        add(entry.release());
+    }
+    Lookups.LoadFromXml(root->GetNamedItem(QStringLiteral("lookups")));
+    return QString();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The OID library: an ordered list of owned entries, the lookup tables they
+// refer to, the statistics of the last import, and the .oidlib file.
+
+#include "mibreader/callbacks.h"
+#include "oidlibrary/timportstat.h"
+#include "oidlibrary/toiddata.h"
+#include "proptables/zelproperty.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class TOidFile {
+public:
+    TOidFile();
+    virtual ~TOidFile();
+    TOidFile(const TOidFile &) = delete;
+    TOidFile &operator=(const TOidFile &) = delete;
+
+    // Lookup tables, keyed by lookup name; an entry's `lookupname` names its table.
+    TZelPropertyMap Lookups;
+    // Statistics of the last import; `clear` leaves them alone.
+    timportstat importstat;
+    // Status lines and progress of an import; either may be empty.
+    tonstatus onstatus;
+    tonprogress onprogress;
+    // Detail level of import status lines.
+    qint32 verbose = 0;
+
+    // Sends a status line through `onstatus` when it is set.
+    void status(const QString &text) const;
+    // Sends a progress report through `onprogress` when it is set.
+    void progress(const QString &msg, const QString &submsg) const;
+
+    // The entries in library order.
+    const QList<TOidData *> &Data() const;
+    int count() const { return int(fslots.size() - fholes); }
+    // The entry at `index`, or nullptr outside 0..count()-1.
+    TOidData *GetOidData(int index) const;
+
+    // Takes ownership of `item`, frees the first entry of exactly the same
+    // name (case-sensitive) and appends `item` at the end. Returns the new
+    // entry's position, always the last one. An item held by a library
+    // already (this one included) is taken out of it first.
+    int add(TOidData *item);
+    int add(std::unique_ptr<TOidData> item) { return add(item.release()); }
+    // Takes ownership of `item` and puts it at `index` (clamped to
+    // 0..count()), without looking for a same-named entry.
+    void insert(int index, TOidData *item);
+    // Frees the entry at `index` and removes it; any other index does nothing.
+    void Delete(int index);
+    void deleteentry(int index) { Delete(index); }
+    // Frees every entry and every lookup table; the statistics stay.
+    void clear();
+    // Orders the entries by name, comparing UTF-16 code units.
+    void sort();
+    // The last entry whose name equals `name` after Unicode lower-casing of
+    // both, or nullptr.
+    TOidData *findentry(const QString &name) const;
+    // Rebuilds the name index. Needed only after an entry's name was changed
+    // through a plain QString reference (see toidname).
+    void reindex();
+
+    // Reads a .oidlib file, adding its entries to those present (same names
+    // replaced as by `add`) and replacing the lookup tables. Returns the
+    // empty text, or "Can not open encrypted oid file." for a file that does
+    // not start like an XML document. A file of another version than "1" or
+    // "2" reads nothing. Throws textfile::efileerror for an unreadable file,
+    // exmlerror for malformed XML (both leave the library unchanged) and
+    // epropertyerror for a broken lookup table.
+    QString loadfromfile(const QString &name);
+    // Writes the library as a .oidlib file. The file is replaced only by a
+    // complete new one: a failure throws textfile::efileerror and leaves it
+    // as it was. With `encrypted` nothing is written.
+    void savetofile(const QString &name, bool encrypted = false) const;
+
+private:
+    friend class toidname;
+    // Where the first of the entries of one name sits, and how many there are.
+    struct tnameslots {
+        qsizetype first = -1;
+        qsizetype count = 0;
+    };
+
+    void namechanged() { findexvalid = false; }
+    void ensureindex();
+    qsizetype slotof(int index) const;
+    void compact() const;
+    void adopt(TOidData *item);
+    // Takes the entry out of its slot, freeing it when `free` is set.
+    void removeslot(qsizetype slot, bool free);
+    // Takes an entry this library holds out of it without freeing it.
+    void release(TOidData *item);
+
+    // Entries in library order; nullptr marks a removed entry whose slot is
+    // not compacted yet, so that removing one costs no shifting and keeps
+    // the name index valid. Positions seen from outside skip them.
+    mutable QList<TOidData *> fslots;
+    mutable qsizetype fholes = 0;
+    mutable qsizetype ffirsthole = 0; // lowest removed slot, meaningful while fholes > 0
+    // Name (exact) -> the slots holding it; rebuilt lazily when it went stale.
+    mutable QHash<QString, tnameslots> findex;
+    mutable bool findexvalid = true;
+};
