@@ -1,0 +1,414 @@
+// The import run: module resolution and the conversion of objects into entries.
+
+#include "import/importer.h"
+#include "import/libaccess.h"
+#include "import/modulesearch.h"
+#include "import/names.h"
+
+#include "mibreader/tmibfile.h"
+#include "oidlibrary/timportstat.h"
+#include "oidlibrary/toiddata.h"
+#include "textfile/asciicase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <memory>
+
+using namespace mibimport;
+
+eimporterror::eimporterror(const QString &message, const QString &filename)
+    : std::runtime_error(message.toStdString()), fmessage(message), ffilename(filename)
+{
+}
+
+QString standardModulePath(const QString &programfolder)
+{
+    return QDir(programfolder).filePath(QStringLiteral("stdmib/ZELQUOR-STANDARD-MIB.mib"));
+}
+
+namespace {
+
+const QString objectType = QStringLiteral("OBJECT-TYPE");
+
+QString paramValue(const tmibentry &v, const QString &name)
+{
+    for (const QString &line : v.params()) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && asciicase::equals(QStringView(line).left(eq), name))
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+// The working state of one import run.
+class timportrun {
+public:
+    timportrun(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
+               const QString &programfolder)
+        : flib(lib), fname(name), fusermibpath(usermibpath),
+          fstdmibpath(stdmibpath.isEmpty() ? folderOf(name) : stdmibpath), fprogramfolder(programfolder),
+          ffinder(name, [&lib](const QString &module, const QString &file) { progressOf(lib, module, file); })
+    {
+    }
+
+    bool run();
+
+private:
+    struct tchain {
+        QList<const tmibentry *> elements; // the object first, its highest existing ancestor last
+        bool rooted = false;
+        QString unresolved; // the first parent name that was not found
+    };
+
+    bool isLoaded(const QString &module) const;
+    void resolveImports();
+    QString findModule(const QString &module);
+    void convert(int index);
+    tchain parentChain(const tmibentry &object) const;
+    static QString chainOid(const tchain &chain);
+    QString memberOid(const tmibentry &member) const;
+    QString namingColumnOid(const tmibentry &indexvalue);
+    const tasntype &entryType(const tmibentry &tableentry) const;
+
+    TOidFile &flib;
+    tmibfile freader;
+    QString fname;
+    QString fusermibpath;
+    QString fstdmibpath;
+    QString fprogramfolder;
+    tmodulefinder ffinder;
+    QStringList floaded;
+    QString fmainmodule;
+    tdescriptionwords fwords;
+    QStringList freplacelist;
+    bool fresult = true;
+};
+
+bool timportrun::isLoaded(const QString &module) const
+{
+    for (const QString &m : floaded) {
+        if (asciicase::equals(m, module))
+            return true;
+    }
+    return false;
+}
+
+bool timportrun::run()
+{
+    statusOf(flib, QStringLiteral("Load: ") + fname);
+    freplacelist = loadReplaceList(fprogramfolder);
+    statOf(flib).clear();
+    freader.setonstatus(onstatusOf(flib));
+    freader.setverbose(verboseOf(flib));
+
+    freader.loadfromfile(standardModulePath(fprogramfolder));
+    freader.parse();
+
+    freader.loadfromfile(fname);
+    statOf(flib).filename = fname;
+    freader.setimporting(false);
+    freader.parse();
+    fmainmodule = freader.mibname();
+    floaded << fmainmodule;
+    statusOf(flib, QStringLiteral("MIB: ") + fmainmodule);
+
+    freader.setimporting(true);
+    fresult = true;
+    resolveImports();
+
+    const int count = freader.getvaluecount();
+    for (int i = 0; i < count; ++i)
+        convert(i);
+    return fresult;
+}
+
+QString timportrun::findModule(const QString &module)
+{
+    progressOf(flib, module, QString());
+    if (fusermibpath.isEmpty())
+        return QString();
+    QString found = ffinder.searchFolder(fusermibpath, module);
+    if (found.isEmpty())
+        found = ffinder.searchFolder(fstdmibpath, module);
+    return found;
+}
+
+void timportrun::resolveImports()
+{
+    bool loadedsome = true;
+    while (loadedsome) {
+        loadedsome = false;
+        // The list grows while modules are parsed; lines added during a pass
+        // are visited in the same pass.
+        for (qsizetype i = 0; i < freader.imports().size(); ++i) {
+            const QString line = freader.imports().at(i);
+            const QString module = line.left(line.indexOf(u':'));
+            if (isLoaded(module))
+                continue;
+            const QString path = findModule(module);
+            if (path.isEmpty()) {
+                if (fusermibpath.isEmpty())
+                    continue;
+                const QString importingfile = freader.importfile().at(i);
+                const int pos = freader.importpos().at(i).toInt();
+                freader.loadfromfile(importingfile);
+                freader.setpos(pos);
+                freader.niceposerror(QStringLiteral("Missing import module: ") + module);
+            }
+            statusOf(flib, QStringLiteral("Load: ") + path);
+            statOf(flib).addimported(module, true);
+            freader.loadfromfile(path);
+            freader.parse();
+            statusOf(flib, QStringLiteral("MIB: ") + freader.mibname());
+            floaded << module;
+            loadedsome = true;
+        }
+    }
+}
+
+timportrun::tchain timportrun::parentChain(const tmibentry &object) const
+{
+    tchain chain;
+    chain.elements << &object;
+    QSet<QString> seen{object.name()};
+    for (;;) {
+        const tmibentry *last = chain.elements.last();
+        const QString parent = last->value().isEmpty() ? QString() : last->value().first();
+        if (asciicase::equals(parent, QStringLiteral("ISO")))
+            chain.rooted = true;
+        const tmibentry *p = freader.searchvalue(parent);
+        if (!p) {
+            chain.unresolved = parent;
+            break;
+        }
+        // A module whose OIDs lead back into themselves never reaches the
+        // root; stop at the repeated name.
+        if (seen.contains(p->name())) {
+            chain.unresolved = parent;
+            chain.rooted = false;
+            break;
+        }
+        seen.insert(p->name());
+        chain.elements << p;
+    }
+    return chain;
+}
+
+QString timportrun::chainOid(const tchain &chain)
+{
+    QString oid = QStringLiteral("1");
+    for (qsizetype e = chain.elements.size() - 1; e >= 0; --e) {
+        const tmibentry *el = chain.elements[e];
+        for (int k = 1; k < el->value().size(); ++k)
+            oid += u'.' + QString::number(el->valuenumber(k));
+    }
+    return oid;
+}
+
+QString timportrun::memberOid(const tmibentry &member) const
+{
+    return chainOid(parentChain(member));
+}
+
+const tasntype &timportrun::entryType(const tmibentry &tableentry) const
+{
+    const QString syntax = paramValue(tableentry, QStringLiteral("SYNTAX"));
+    const int t = freader.findtype(syntax);
+    if (t < 0)
+        throw eimporterror(QStringLiteral("The table entry %1 has the SYNTAX \"%2\", which names no known type.")
+                               .arg(tableentry.name(), syntax),
+                           fname);
+    return *freader.gettype(t);
+}
+
+// The OID of the naming column of the other table whose column indexvalue
+// is: its first string column, else its first column. Empty when that table
+// has no type of its own or the column is defined nowhere.
+QString timportrun::namingColumnOid(const tmibentry &indexvalue)
+{
+    const QString parentname = indexvalue.value().isEmpty() ? QString() : indexvalue.value().first();
+    const tmibentry *othertable = freader.searchvalue(parentname);
+    if (!othertable)
+        throw eimporterror(QStringLiteral("The index column %1 belongs to %2, which is defined nowhere.")
+                               .arg(indexvalue.name(), parentname),
+                           fname);
+    const int t2 = freader.findtype(paramValue(*othertable, QStringLiteral("SYNTAX")));
+    if (t2 < 0)
+        return QString();
+    const QStringList &members = freader.gettype(t2)->choice;
+    QString chosen;
+    for (const QString &m : members) {
+        const qsizetype eq = m.indexOf(u'=');
+        const QString membername = eq < 0 ? m : m.left(eq);
+        const QString type = eq < 0 ? QString() : m.mid(eq + 1);
+        if (type == QStringLiteral("@string")) {
+            chosen = membername;
+            break;
+        }
+        if (type.startsWith(u'@'))
+            continue;
+        const int tt = freader.findtype(type);
+        if (tt < 0) {
+            statOf(flib).addoid(type, type, -1);
+            continue;
+        }
+        if (freader.gettype(tt)->typ() == QStringLiteral("@string")) {
+            chosen = membername;
+            break;
+        }
+    }
+    if (chosen.isEmpty() && !members.isEmpty()) {
+        const QString &m = members.first();
+        chosen = m.left(m.indexOf(u'=') < 0 ? m.size() : m.indexOf(u'='));
+    }
+    const tmibentry *column = chosen.isEmpty() ? nullptr : freader.searchvalue(chosen);
+    return column ? memberOid(*column) : QString();
+}
+
+void timportrun::convert(int index)
+{
+    const int count = freader.getvaluecount();
+    progressOf(flib, QStringLiteral("counterprog"),
+               QStringLiteral("raw counter %1/%2").arg(index + 1).arg(count));
+    const tmibentry &object = *freader.getvalue(index);
+    if (object.imported() || object.typ() != objectType)
+        return;
+    const QString code = freader.findsyntax(&object);
+    if (code != QStringLiteral("@integer") && code != QStringLiteral("@gauge") && code != QStringLiteral("@counter")
+        && code != QStringLiteral("@string"))
+        return;
+
+    timportstat &stat = statOf(flib);
+    const tchain chain = parentChain(object);
+    stat.addoid(object.name(), object.typ(), chain.rooted ? 1 : 0);
+    if (!chain.rooted)
+        fresult = false;
+    if (chain.elements.size() == 1)
+        return;
+
+    auto entry = std::make_unique<TOidData>();
+    entry->description = cutDescription(paramValue(object, QStringLiteral("DESCRIPTION")));
+    collectDescriptionWords(entry->description, fwords);
+    if (code == QStringLiteral("@counter"))
+        entry->typ = vmDiff;
+    else if (code == QStringLiteral("@string"))
+        entry->typ = vmString;
+    else
+        entry->typ = vmAbsolute;
+    entry->isunsigned = object.isunsigned();
+    entry->is64bit = object.is64bit();
+
+    QString oid = chainOid(chain);
+    if (chain.rooted) {
+        stat.addoid(object.name(), oid, 1);
+    } else {
+        stat.addoid(object.name(), chain.unresolved + u'.' + oid, 0);
+        fresult = false;
+    }
+
+    const tmibentry &parent = *chain.elements[1];
+    QString group;
+    QString suffix;
+    if (freader.findsyntax(&parent) != QStringLiteral("@sequence")) {
+        group = parent.name();
+        entry->kind = mkDirect;
+        oid += QStringLiteral(".0");
+    } else {
+        entry->kind = mkTable;
+        group = parent.value().isEmpty() ? QString() : parent.value().first();
+        const qsizetype t = group.indexOf(QStringLiteral("table"), 0, Qt::CaseInsensitive);
+        if (t >= 0)
+            group.remove(t, 5);
+
+        const tmibentry *base = &parent;
+        bool augmented = false;
+        if (!parent.augments().isEmpty()) {
+            if (const tmibentry *b = freader.searchvalue(parent.augments())) {
+                base = b;
+                augmented = true;
+            } else {
+                statusOf(flib, QStringLiteral("base table ") + parent.augments() + QStringLiteral("not found"));
+                fresult = false;
+            }
+        }
+        const tasntype &entrytype = entryType(*base);
+        const QString indexclause = paramValue(*base, QStringLiteral("INDEX"));
+        const qsizetype comma = indexclause.indexOf(u',');
+        const QString firstindex = comma < 0 ? indexclause : indexclause.left(comma);
+        const QString furtherindex = comma < 0 ? QString() : indexclause.mid(comma + 1).left(1024);
+
+        const QString tableprefix = oid.left(oid.lastIndexOf(u'.') + 1);
+        const int k = entrytype.findchoice(firstindex);
+        if (k >= 0) {
+            const QString prefix = augmented ? chainOid(parentChain(*base)) + u'.' : tableprefix;
+            group += QStringLiteral(": #[") + prefix + QString::number(k + 1) + u']';
+        } else {
+            const tmibentry *indexvalue = freader.searchvalue(firstindex);
+            // The first index name alone decides whether a column is
+            // converted; further names only add their suffix items below.
+            if (!indexvalue)
+                return;
+            const QString naming = namingColumnOid(*indexvalue);
+            if (!naming.isEmpty())
+                group += QStringLiteral(": #[") + naming + u']';
+        }
+
+        if (!furtherindex.isEmpty()) {
+            for (const QString &further : furtherindex.split(u',')) {
+                const int kf = entrytype.findchoice(further);
+                if (kf < 0)
+                    continue;
+                if (suffix.isEmpty())
+                    suffix = QStringLiteral(":");
+                suffix += QStringLiteral(" #[") + tableprefix + QString::number(kf + 1) + u']';
+            }
+        }
+    }
+    entry->oid = oid;
+
+    const tunitguess unit = guessUnit(object.name());
+    entry->indicator = readableName(unit.indicator, &fwords, freplacelist);
+    entry->units = unit.units;
+    entry->unittype = unit.unitclass == tunitclass::bytes     ? sutBytes
+                      : unit.unitclass == tunitclass::percent ? sutPercent
+                                                              : sutCustom;
+    entry->scale = unit.scale;
+    entry->scalemultiply = unit.multiply;
+
+    entry->name = trimControls(fmainmodule + u'|' + readableName(group, nullptr, freplacelist) + u'|'
+                               + readableName(object.name(), &fwords, freplacelist) + suffix);
+    entry->max = entry->unittype == sutPercent ? 100 : 0;
+
+    TOidData *added = entry.get();
+    addEntry(flib, entry.release());
+    syncLookups(flib, *added, object, freader);
+    stat.addoid(added->name, added->oid, 2);
+
+    if (verboseOf(flib) >= 2) {
+        QString trace;
+        for (const tmibentry *el : chain.elements)
+            trace = el->name() + u'(' + el->value().join(u',') + u')' + QStringLiteral(" -> ") + trace;
+        statusOf(flib, object.name() + QStringLiteral(":  ") + trace);
+    }
+}
+
+} // namespace
+
+bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
+                   const QString &programfolder)
+{
+    // Shared tables get their final names however the run ends.
+    struct toptimizeatexit {
+        TOidFile &lib;
+        ~toptimizeatexit() { optimizeLookups(lib); }
+    } optimize{lib};
+    timportrun run(lib, name, usermibpath, stdmibpath, programfolder);
+    return run.run();
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The parts of the library the import uses, in one place.
+
+#include "oidlibrary/toidfile.h"
+
+namespace mibimport {
+
+inline TZelPropertyMap &lookupsOf(TOidFile &lib) { return lib.Lookups; }
+inline timportstat &statOf(TOidFile &lib) { return lib.importstat; }
+inline void statusOf(TOidFile &lib, const QString &text) { lib.status(text); }
+inline void progressOf(TOidFile &lib, const QString &msg, const QString &submsg) { lib.progress(msg, submsg); }
+inline tonstatus onstatusOf(TOidFile &lib) { return lib.onstatus; }
+inline int verboseOf(TOidFile &lib) { return lib.verbose; }
+inline void addEntry(TOidFile &lib, TOidData *entry) { lib.add(entry); }
+
+} // namespace mibimport

@@ -1,0 +1,98 @@
+#pragma once
+// A library wired to record what an import reports, and helpers to find
+// entries and fixture files.
+
+#include "import/importer.h"
+#include "mibreader/tmibfile.h"
+#include "oidlibrary/toidfile.h"
+#include "printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+inline QString fixture(const QString &relative)
+{
+    return QDir(QStringLiteral(IMPORT_FIXTURES)).filePath(relative);
+}
+
+// Folder path with a trailing separator, as the import expects.
+inline QString folder(const QString &path) { return QDir(path).absolutePath() + u'/'; }
+
+inline void writeText(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lib.verbose = 2;
+        lib.onstatus = [this](const void *, const QString &text) { status << text; };
+        lib.onprogress = [this](const void *, const QString &msg, const QString &sub) {
+            if (msg != QStringLiteral("counterprog"))
+                progress << msg + u'|' + sub;
+            else
+                counters << sub;
+        };
+    }
+
+    bool import(const QString &file, const QString &user, const QString &std,
+                const QString &program = fixture(QStringLiteral("program")))
+    {
+        status.clear();
+        progress.clear();
+        counters.clear();
+        return importfrommib(lib, file, user, std, program);
+    }
+
+    // The basic module with the fixture folders.
+    bool importBasic()
+    {
+        return import(fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")), folder(fixture(QStringLiteral("user"))),
+                      folder(fixture(QStringLiteral("program/stdmib"))));
+    }
+
+    const TOidData *byName(const QString &name) const
+    {
+        for (int i = 0; i < lib.count(); ++i) {
+            if (lib.GetOidData(i)->name == name)
+                return lib.GetOidData(i);
+        }
+        return nullptr;
+    }
+
+    const TOidData *byOid(const QString &oid) const
+    {
+        for (int i = 0; i < lib.count(); ++i) {
+            if (lib.GetOidData(i)->oid == oid)
+                return lib.GetOidData(i);
+        }
+        return nullptr;
+    }
+
+    QStringList names() const
+    {
+        QStringList out;
+        for (int i = 0; i < lib.count(); ++i)
+            out << lib.GetOidData(i)->name;
+        return out;
+    }
+
+    QStringList lookupNames() const
+    {
+        QStringList out;
+        for (int i = 0; i < lib.Lookups.Count(); ++i)
+            out << lib.Lookups.getnames(i);
+        return out;
+    }
+
+    TOidFile lib;
+    QStringList status;
+    QStringList progress;
+    QStringList counters;
+};
