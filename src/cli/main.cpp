@@ -1,0 +1,13 @@
+#include "cli/cli.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return oidcli::runcli(app.arguments().mid(1), oidcli::programfolder(), out, err, isatty(fileno(stderr)) != 0);
+}
