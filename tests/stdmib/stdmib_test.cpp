@@ -458,7 +458,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"SNMP-FRAMEWORK-MIB", {"SNMP-FRAMEWORK-MIB"}},
                       Agreement{"HCNUM-TC", {"HCNUM-TC"}},
                       Agreement{"IPV6-TC", {"IPV6-TC"}},
-                      Agreement{"ENTITY-MIB", {"ENTITY-MIB"}}),
+                      Agreement{"ENTITY-MIB", {"ENTITY-MIB"}},
+                      Agreement{"UUID-TC-MIB", {"UUID-TC-MIB"}},
+                      Agreement{"IANA-ENTITY-MIB", {"IANA-ENTITY-MIB"}}),
     agreementName);
 
 } // namespace
