@@ -164,7 +164,9 @@ void TECXMLParser::LoadFromBytes(const QByteArray &bytes)
     // rules above; comments, processing instructions, the declaration and
     // the document type are parsed over and dropped. pugixml has no support
     // for external entities at all.
-    constexpr unsigned options = pugi::parse_cdata | pugi::parse_embed_pcdata;
+    // parse_fragment keeps text and further elements beside the root, so that
+    // they can be refused below instead of being dropped unseen.
+    constexpr unsigned options = pugi::parse_cdata | pugi::parse_embed_pcdata | pugi::parse_fragment;
     pugi::xml_document doc;
     const pugi::xml_parse_result result =
         doc.load_buffer(bytes.constData(), std::size_t(bytes.size()), options, pugi::encoding_auto);
@@ -175,7 +177,24 @@ void TECXMLParser::LoadFromBytes(const QByteArray &bytes)
             lineAndColumn(bytes, result.offset, line, column);
         throw exmlerror(QString::fromUtf8(result.description()), result.offset, line, column);
     }
-    pugi::xml_node element = doc.document_element();
+    // pugixml also takes fragments; a document has exactly one element and
+    // nothing but white space, comments and the like beside it.
+    pugi::xml_node element;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        const bool extra = n.type() == pugi::node_element ? bool(element)
+                                                           : n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+        if (extra) {
+            const qint64 offset = n.offset_debug();
+            int line = 0, column = 0;
+            if (result.encoding == pugi::encoding_utf8 && offset >= 0)
+                lineAndColumn(bytes, offset, line, column);
+            throw exmlerror(n.type() == pugi::node_element ? QStringLiteral("More than one document element")
+                                                           : QStringLiteral("Text outside the document element"),
+                            offset, line, column);
+        }
+        if (n.type() == pugi::node_element)
+            element = n;
+    }
     if (!element)
         throw exmlerror(QStringLiteral("No document element found"), 0, 0, 0);
 
