@@ -127,8 +127,8 @@ TReservedKind reservedkindof(QStringView word)
 {
     const reservedindex &idx = index();
     int row = idx.exact.value(word.toString(), -1);
-    // Ignore-case spellings are between 5 and 9 letters long.
-    if (word.size() >= 5 && word.size() <= 9) {
+    // Ignore-case spellings are between 5 and 10 letters long.
+    if (word.size() >= 5 && word.size() <= 10) {
         const int f = idx.folded.value(asciicase::toUpper(word), -1);
         if (f >= 0 && (row < 0 || f < row))
             row = f;

@@ -1,0 +1,411 @@
+// The lexer: item sequences, the fields each item writes, first-letter
+// corrections, errors with their positions, and the text operations.
+
+#include "readertest.h"
+
+#include <set>
+
+namespace {
+
+struct flags {
+    bool newdefblock = false;
+    bool insequence = false;
+    bool isindex = false;
+};
+
+struct lexcase {
+    const char *input;
+    const char *items;
+    flags f = {};
+};
+
+TEST(Lexer, ItemSequences)
+{
+    const flags ndb{true, false, false};
+    const flags seq{false, true, false};
+    const flags idx{false, false, true};
+    const lexcase cases[] = {
+        {"", "END"},
+        {"  -- only a comment\r\n /* and another */  ", "END"},
+        {"-- a -- b\r\nc", "I:c END"},
+        {"foo--bar", "I:foo--bar END"},
+        {"foo --bar", "I:foo END"},
+        {"/* a\r\n b */x /* open", "I:x END"},
+        {"'0A'H '1010'B 'ff'h '11'b", "N:10 N:10 N:255 N:3 END"},
+        {"'FFFFFFFFFFFFFFFF'H", "N:-1 END"},
+        {"'0000000000000000001'H", "N:1 END"},
+        {"''H ''B", "H: H: END"},
+        {"12345678901234567890", "N:9223372036854775807 END"},
+        {"-5 007", "N:-5 N:7 END"},
+        {"1..10", "N:1 .. N:10 END"},
+        {"{ 1.3.6 }", "{ N:1 N:3 N:6 } END"},
+        {"a ... b", "I:a ... I:b END"},
+        {"a::=b", "I:a ::= I:b END"},
+        {". : x", "I:x END"},
+        {"[[ a ]]", "[[ I:a ]] END"},
+        {"]] ] ]", "]] ] ] END"},
+        {"{ { 0 } }", "{ N:0 } END"},
+        {"{{ x", "{ I:x END"},
+        {"{{x", "{ { I:x END"},
+        {"INTEGER { a(1) } }", "R:INTEGER { I:a ( N:1 ) } } END"},
+        {"{ a } }", "{ I:a } END"},
+        {"\"ab\"\"cd\"", "S:ab S:cd END"},
+        {"\"line\r\nbreak\"", "S:line\r\nbreak END"},
+        {"\"open", "S:open\r\n END"},
+        {"! ( ) , ; < = > @ ^ | }", "! ( ) , ; < = > @ ^ | } END"},
+        {"Counter32 ::= [APPLICATION 1] IMPLICIT INTEGER (0..4294967295)",
+         "T:Counter32 ::= R:INTEGER ( N:0 .. N:4294967295 ) END"},
+        {"[APPLICATION 4] IMPLICIT OCTET STRING", "R:OCTET R:STRING END"},
+        {"[0] EXPLICIT NULL", "R:NULL END"},
+        {"[0] INTEGER (0..5)", "END"},
+        {"[0]IMPLICITXX a", "END"},
+        {"Counter32 ::= BEGIN", "R:Counter32 ::= R:BEGIN END"},
+        {"Counter32 ::= { x }", "R:Counter32 ::= { I:x } END"},
+        {"Counter32 ::=INTEGER", "R:Counter32 ::= R:INTEGER END"},
+        {"counter32 GAUGE integer Integer32 TimeTicks", "R:counter32 R:GAUGE R:integer R:Integer32 R:TimeTicks END"},
+        {"begin Sequence SEQUENCE", "I:begin T:Sequence R:SEQUENCE END"},
+        {"rfc1213-mib DEFINITIONS ::= BEGIN", "T:Rfc1213-mib R:DEFINITIONS ::= R:BEGIN END"},
+        {"foo-mib definitions", "T:Foo-mib I:definitions END"},
+        {"IfIndex Foo", "T:IfIndex T:Foo END"},
+        {"_x", "T:_x END"},
+        {"{ Foo 5 }", "{ I:Foo N:5 } END"},
+        {"{ Foo 5}", "{ I:Foo N:5 } END"},
+        {"IfEntry OBJECT-TYPE", "I:ifEntry T:OBJECT-TYPE END", ndb},
+        {"IfEntry OBJECT IDENTIFIER", "I:ifEntry R:OBJECT R:IDENTIFIER END", ndb},
+        {"Foo MODULE-IDENTITY", "I:foo T:MODULE-IDENTITY END", ndb},
+        {"Foo TRAP-TYPE", "I:foo T:TRAP-TYPE END", ndb},
+        {"Foo NOTIFICATION-TYPE", "I:foo T:NOTIFICATION-TYPE END", ndb},
+        {"Foo OBJECT-GROUP", "T:Foo T:OBJECT-GROUP END", ndb},
+        {"displayString ::= OCTET STRING", "T:DisplayString ::= R:OCTET R:STRING END", ndb},
+        {"displayString ::=OCTET", "I:displayString ::= R:OCTET END", ndb},
+        {"displayString ::= x", "I:displayString ::= I:x END"},
+        {"Foo Bar", "I:foo T:Bar END", {true, true, false}},
+        {"Foo Bar", "T:Foo T:Bar END", seq},
+        {"SEQUENCE { Foo Bar, Baz Qux }", "R:SEQUENCE { I:foo T:Bar , T:Baz T:Qux } END", seq},
+        {"SEQUENCE OF { Foo }", "R:SEQUENCE R:OF { T:Foo } END", seq},
+        {"IfIndex IMPLIED IfName", "I:ifIndex R:IMPLIED I:ifName END", idx},
+    };
+    for (const lexcase &c : cases) {
+        SCOPED_TRACE(c.input);
+        tmibfile reader;
+        reader.loadfromtext(QString::fromUtf8(c.input), "t.mib");
+        reader.newdefblock = c.f.newdefblock;
+        reader.insequence = c.f.insequence;
+        reader.isindex = c.f.isindex;
+        EXPECT_EQ(lexall(reader), QString::fromUtf8(c.items));
+    }
+}
+
+TEST(Lexer, EndIsReturnedAgainAndAgain)
+{
+    tmibfile reader;
+    reader.loadfromtext("x", "t.mib");
+    tmibitem item;
+    reader.nextitem(item);
+    for (int i = 0; i < 3; ++i) {
+        reader.nextitem(item);
+        EXPECT_EQ(item.kind, liEnd);
+    }
+    EXPECT_EQ(reader.pos(), reader.source().size() + 1);
+}
+
+TEST(Lexer, ItemsWriteOnlyTheirOwnFields)
+{
+    tmibfile reader;
+    reader.loadfromtext("{ up(1), down(2) }", "t.mib");
+    struct step {
+        TLexicalItem kind;
+        const char *text;
+        qint64 number;
+    };
+    const step steps[] = {
+        {liCharakter, "", 0}, {liIdentifier, "up", 0}, {liCharakter, "up", 0},
+        {liNumber, "up", 1},  {liCharakter, "up", 1},  {liCharakter, "up", 1},
+        {liIdentifier, "down", 1}, {liCharakter, "down", 1}, {liNumber, "down", 2},
+        {liCharakter, "down", 2},  {liCharakter, "down", 2}, {liEnd, "down", 2},
+    };
+    tmibitem item;
+    int i = 0;
+    for (const step &s : steps) {
+        SCOPED_TRACE(i++);
+        reader.nextitem(item);
+        EXPECT_EQ(item.kind, s.kind);
+        EXPECT_EQ(item.text, QString(s.text));
+        EXPECT_EQ(item.number, s.number);
+    }
+}
+
+TEST(Lexer, ReservedAndCharakterFields)
+{
+    tmibfile reader;
+    reader.loadfromtext("SEQUENCE , foo 'FF'H \"s\" x -- note\r\n", "t.mib");
+    tmibitem item;
+    reader.nextitem(item);
+    EXPECT_EQ(item.reserved, rkSEQUENCE);
+    reader.nextitem(item); // punctuation writes charakter only
+    EXPECT_EQ(item.charakter, QChar(u','));
+    EXPECT_EQ(item.reserved, rkSEQUENCE);
+    EXPECT_EQ(item.text, "SEQUENCE");
+    reader.nextitem(item); // an ordinary word resets reserved
+    EXPECT_EQ(item.reserved, rkNone);
+    reader.nextitem(item); // a quoted number writes number, not text
+    EXPECT_EQ(item.number, 255);
+    EXPECT_EQ(item.text, "foo");
+    reader.nextitem(item);
+    EXPECT_EQ(item.kind, liCString);
+    EXPECT_EQ(item.charakter, QChar(u','));
+    reader.nextitem(item);
+    EXPECT_EQ(item.text, "x");
+    // The comment's text survives into the end item, which writes nothing.
+    reader.nextitem(item);
+    EXPECT_EQ(item.kind, liEnd);
+    EXPECT_EQ(item.text, "-- note\r"); // the CR ends it and belongs to it
+}
+
+TEST(Lexer, CapitalFollowedByNumberCarriesTheNumber)
+{
+    tmibfile reader;
+    reader.loadfromtext("{ Foo 5} Bar -7 Baz 0x10 Qux 4294967296", "t.mib");
+    tmibitem item;
+    reader.nextitem(item);
+    reader.nextitem(item);
+    EXPECT_EQ(item.kind, liIdentifier);
+    EXPECT_EQ(item.number, 5);
+    reader.nextitem(item);
+    reader.nextitem(item);
+    reader.nextitem(item);
+    EXPECT_EQ(describe(item), "I:Bar");
+    EXPECT_EQ(item.number, -7);
+    reader.nextitem(item);
+    reader.nextitem(item);
+    EXPECT_EQ(describe(item), "I:Baz");
+    EXPECT_EQ(item.number, 16);
+    reader.nextitem(item); // "0x10" is a number run and a word
+    EXPECT_EQ(describe(item), "N:0");
+    reader.nextitem(item);
+    EXPECT_EQ(describe(item), "I:x10");
+    reader.nextitem(item); // beyond 32 bits is no number
+    EXPECT_EQ(describe(item), "T:Qux");
+}
+
+TEST(Lexer, CorrectionsStayInTheSource)
+{
+    struct corr {
+        const char *input;
+        flags f;
+        const char *source;
+    };
+    const corr cases[] = {
+        {"IfEntry OBJECT-TYPE", {true, false, false}, "ifEntry OBJECT-TYPE\r\n"},
+        {"displayString ::= OCTET STRING", {true, false, false}, "DisplayString ::= OCTET STRING\r\n"},
+        {"rfc1213-mib DEFINITIONS", {}, "Rfc1213-mib DEFINITIONS\r\n"},
+        {"IfIndex", {false, false, true}, "ifIndex\r\n"},
+        {"IfIndex Foo", {}, "IfIndex Foo\r\n"},
+    };
+    for (const corr &c : cases) {
+        SCOPED_TRACE(c.input);
+        tmibfile reader;
+        reader.loadfromtext(c.input, "t.mib");
+        reader.newdefblock = c.f.newdefblock;
+        reader.insequence = c.f.insequence;
+        reader.isindex = c.f.isindex;
+        tmibitem item;
+        reader.nextitem(item);
+        EXPECT_EQ(reader.source(), QString(c.source));
+    }
+    // A rewind reads the corrected word even without the context.
+    tmibfile reader;
+    reader.loadfromtext("IfEntry OBJECT-TYPE", "t.mib");
+    reader.newdefblock = true;
+    tmibitem item;
+    reader.nextitem(item);
+    reader.setpos(1);
+    reader.nextitem(item);
+    EXPECT_EQ(describe(item), "I:ifEntry");
+}
+
+TEST(Lexer, NewdefblockLifecycle)
+{
+    tmibfile reader;
+    reader.loadfromtext("-- c\r\nx SEQUENCE { y } SEQUENCE OF {", "t.mib");
+    tmibitem item;
+    reader.newdefblock = true;
+    reader.nextitem(item); // the comment does not clear it, the word does
+    EXPECT_EQ(describe(item), "I:x");
+    EXPECT_FALSE(reader.newdefblock);
+    reader.nextitem(item);
+    EXPECT_FALSE(reader.newdefblock);
+    reader.nextitem(item); // "{" after SEQUENCE
+    EXPECT_TRUE(reader.newdefblock);
+    reader.nextitem(item);
+    EXPECT_FALSE(reader.newdefblock);
+    reader.nextitem(item);
+    reader.nextitem(item);
+    reader.nextitem(item);
+    reader.nextitem(item); // "{" after OF
+    EXPECT_EQ(describe(item), "{");
+    EXPECT_FALSE(reader.newdefblock);
+    reader.newdefblock = true;
+    reader.nextitem(item); // the end leaves it
+    EXPECT_EQ(item.kind, liEnd);
+    EXPECT_TRUE(reader.newdefblock);
+}
+
+struct errcase {
+    const char *input;
+    const char *message;
+    int position;
+};
+
+TEST(Lexer, Errors)
+{
+    const errcase cases[] = {
+        {"a * b", "Unexpected character \"*\".", 3},
+        {"+", "Unexpected character \"+\".", 1},
+        {"x / y", "Unexpected character \"/\".", 3},
+        {"# $ %", "Unexpected character \"#\".", 1},
+        {"ab\\", "Unexpected character \"\\\".", 3},
+        {"caf\xc3\xa9", "Unexpected character \"\xc3\xa9\".", 4},
+        {"a\xc2\xa0" "b", "Unexpected character \"\xc2\xa0\".", 2},
+        {"'0A' H", "Unsupported Hex or binary number format.", 5},
+        {"'0A'X", "Unsupported Hex or binary number format.", 5},
+        {"'0A'", "Unsupported Hex or binary number format.", 5},
+        {"x '0A", "Unsupported Hex or binary number format.", 8},
+        {"'0G'H", "Unsupported Hex or binary number format (Value=0G).", 5},
+        {"'2'B", "Unsupported Hex or binary number format (Value=2).", 4},
+        {"'-1'H", "Unsupported Hex or binary number format (Value=-1).", 5},
+        {"' 1'H", "Unsupported Hex or binary number format (Value= 1).", 5},
+        {"'10000000000000000'H", "Unsupported Hex or binary number format (Value=10000000000000000).", 20},
+        {"-", "Unsupported number format (Value=-).", 2},
+        {"x 1-2 y", "Unsupported number format (Value=1-2).", 6},
+        {"5-", "Unsupported number format (Value=5-).", 3},
+        {"--5\r\n5--", "Unsupported number format (Value=5--).", 9},
+    };
+    for (const errcase &c : cases) {
+        SCOPED_TRACE(c.input);
+        tmibfile reader;
+        reader.loadfromtext(QString::fromUtf8(c.input), "lex.mib");
+        expectparseerror([&] { lexall(reader); }, QString::fromUtf8(c.message), c.position, "lex.mib");
+    }
+}
+
+TEST(Lexer, PreviewAndReviewToken)
+{
+    tmibfile reader;
+    reader.loadfromtext("  ab cd\tef  ", "t.mib");
+    // source: "  ab cd\tef  \r\n"
+    struct tok {
+        bool preview;
+        int pos, nth;
+        const char *chunk;
+    };
+    const tok cases[] = {
+        {true, 1, 1, "ab"}, {true, 1, 2, "cd"}, {true, 1, 3, "ef"}, {true, 1, 4, ""},
+        {true, 4, 1, "b"},  {true, 1, 0, ""},   {true, 100, 1, ""},
+        {false, 10, 1, "ef"}, {false, 10, 2, "cd"}, {false, 12, 1, "ef"}, {false, 6, 1, "c"},
+        {false, 4, 2, ""}, {false, 3, 1, "a"}, {false, 2, 1, ""}, {false, 10, 0, ""},
+    };
+    for (const tok &t : cases) {
+        SCOPED_TRACE(std::string(t.preview ? "preview " : "review ") + std::to_string(t.pos) + " " +
+                     std::to_string(t.nth));
+        const QString got = t.preview ? reader.previewtoken(t.pos, t.nth) : reader.reviewtoken(t.pos, t.nth);
+        EXPECT_EQ(got, QString(t.chunk));
+    }
+    EXPECT_EQ(reader.pos(), 1);
+}
+
+TEST(ReservedWords, TableRules)
+{
+    int ignorecase = 0;
+    std::multiset<int> exactkinds;
+    for (const treservedrow &row : reservedwords) {
+        if (row.ignorecase) {
+            ++ignorecase;
+            EXPECT_EQ(row.kind, rkINTEGER);
+        } else {
+            exactkinds.insert(row.kind);
+        }
+    }
+    EXPECT_EQ(ignorecase, 9);
+    for (int k = rkNone; k <= rkMacro; ++k) {
+        SCOPED_TRACE(k);
+        const size_t expected = (k == rkNone || k == rkINTEGER) ? 0 : 1;
+        EXPECT_EQ(exactkinds.count(k), expected);
+    }
+}
+
+TEST(ReservedWords, Lookup)
+{
+    const std::pair<const char *, TReservedKind> cases[] = {
+        {"ABSTRACT-SYNTAX", rkABSTRACTSYNTAX}, {"MACRO", rkMacro}, {"BMPString", rkBMPString},
+        {"RELATIVE-OID", rkRELATIVEOID}, {"MINUS-INFINITY", rkMINUSINFINITY},
+        {"counter32", rkINTEGER}, {"GAUGE", rkINTEGER}, {"integer", rkINTEGER}, {"UNSIGNED32", rkINTEGER},
+        {"timeticks", rkINTEGER}, {"counter64", rkINTEGER}, {"begin", rkNone}, {"Sequence", rkNone},
+        {"bmpstring", rkNone}, {"Macro", rkNone}, {"OBJECT-TYPE", rkNone}, {"", rkNone},
+    };
+    for (const auto &[word, kind] : cases) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(reservedkindof(QString(word)), kind);
+    }
+}
+
+TEST(TextOperations, MatchCopyPos)
+{
+    const QString text = "abcabc";
+    EXPECT_TRUE(matchat(u"abc", text, 1));
+    EXPECT_TRUE(matchat(u"abc", text, 4));
+    EXPECT_FALSE(matchat(u"abc", text, 5));
+    EXPECT_FALSE(matchat(u"ABC", text, 1));
+    EXPECT_FALSE(matchat(u"a", text, 0));
+    EXPECT_EQ(copyrange(text, 2, 4), "bca");
+    EXPECT_EQ(copyrange(text, 5, 100), "bc");
+    EXPECT_EQ(copyrange(text, 4, 3), "");
+    EXPECT_EQ(posfrom(u"bc", text, 1), 2);
+    EXPECT_EQ(posfrom(u"bc", text, 3), 5);
+    EXPECT_EQ(posfrom(u"bc", text, 6), 0);
+    EXPECT_EQ(posfrom(u"x", text, 1), 0);
+    EXPECT_EQ(upcasechar(u'q'), QChar(u'Q'));
+    EXPECT_EQ(upcasechar(QChar(0xE9)), QChar(0xE9));
+    EXPECT_EQ(lowcasechar(u'Q'), QChar(u'q'));
+    QString s = QString::fromUtf8("abc-\xc3\xa9Z");
+    upperinplace(s);
+    EXPECT_EQ(s, QString::fromUtf8("ABC-\xc3\xa9Z"));
+}
+
+TEST(TextOperations, IsInteger)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"0", true}, {"5", true}, {"-7", true}, {"+7", true}, {"  12", true}, {"2147483647", true},
+        {"-2147483648", true}, {"2147483648", false}, {"$1F", true}, {"x1f", true}, {"X1F", true},
+        {"0x1F", true}, {"0XfF", true}, {"$FFFFFFFF", true}, {"$100000000", false}, {"", false},
+        {"-", false}, {"12 ", false}, {"1a", false}, {"0x", false}, {"$", false}, {"a1", false},
+    };
+    for (const auto &[text, ok] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(isinteger(QString(text)), ok);
+    }
+    EXPECT_EQ(strtoint32(u"$FFFFFFFF"), -1);
+    EXPECT_EQ(strtoint32(u"0x10"), 16);
+    EXPECT_EQ(strtoint32(u"-2147483648"), INT32_MIN);
+}
+
+TEST(TextOperations, Joinlines)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"", ""},
+        {"one", "one"},
+        {"The desired state\r\n    of the interface.", "The desired state of the interface."},
+        {"a\r\n\r\nb", "a  b"},
+        {"a\rb\nc", "a b c"},
+        {"a\r\n", "a"},
+        {"a\r\n\r\n", "a "},
+        {"  a \t\r\n  b  ", "a b"},
+    };
+    for (const auto &[in, out] : cases) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(joinlines(QString(in)), QString(out));
+    }
+    EXPECT_EQ(replaceall("aXbxX", "X", "--"), "a--bx--");
+}
+
+} // namespace
