@@ -1,23 +1,236 @@
+// Conversion of objects into entries, on the fixture modules ZQ-BASIC-MIB
+// (well-formed) and ZQ-ODD-MIB (unresolved and malformed objects).
+
 #include "importtest.h"
 
-#include <iostream>
+#include <QTemporaryDir>
 
-TEST_F(ImportTest, Dump)
+namespace {
+
+const QString basicPrefix = QStringLiteral("1.3.6.1.4.1.64999.1.");
+
+bool importOdd(ImportTest *, TOidFile &lib)
 {
-    bool ok = false;
-    try {
-        ok = importBasic();
-    } catch (const eparseexception &e) {
-        std::cout << "parse " << e.message().toStdString() << " " << e.filename().toStdString() << " " << e.position() << "\n";
+    return importfrommib(lib, fixture(QStringLiteral("odd/ZQ-ODD-MIB.mib")), folder(fixture(QStringLiteral("odd"))),
+                         folder(fixture(QStringLiteral("program/stdmib"))), fixture(QStringLiteral("program")));
+}
+
+} // namespace
+
+TEST_F(ImportTest, ScalarsGetValueModesAndInstanceZero)
+{
+    ASSERT_TRUE(importBasic());
+    const struct {
+        const char *oid;
+        const char *name;
+        TValueMode typ;
+        bool isunsigned;
+        bool is64bit;
+    } rows[] = {
+        {"1.1.0", "ZQ-BASIC-MIB|zq scalars|zq uptime", vmAbsolute, true, false},
+        {"1.2.0", "ZQ-BASIC-MIB|zq scalars|zq in packets", vmDiff, true, true},
+        {"1.3.0", "ZQ-BASIC-MIB|zq scalars|zq name", vmString, false, false},
+        {"1.8.0", "ZQ-BASIC-MIB|zq scalars|zq storage sizekbytes", vmAbsolute, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.oid);
+        const TOidData *e = byOid(basicPrefix + QString::fromUtf8(row.oid));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, QString::fromUtf8(row.name));
+        EXPECT_EQ(e->kind, mkDirect);
+        EXPECT_EQ(e->typ, row.typ);
+        EXPECT_EQ(e->isunsigned, row.isunsigned);
+        EXPECT_EQ(e->is64bit, row.is64bit);
     }
-    std::cout << "ok " << ok << "\n";
-    for (int i = 0; i < lib.count(); ++i) {
-        const TOidData *d = lib.GetOidData(i);
-        std::cout << d->name.toStdString() << " | " << d->oid.toStdString() << " typ " << d->typ << " kind " << d->kind << " units " << d->units.toStdString() << " ut " << d->unittype << " scale " << d->scale.toStdString() << " ind " << d->indicator.toStdString() << " lk " << d->lookupname.toStdString() << " max " << d->max << "\n";
+    // OBJECT IDENTIFIER and a type defined nowhere are not polled values.
+    EXPECT_EQ(byOid(basicPrefix + QStringLiteral("1.4.0")), nullptr);
+    EXPECT_EQ(byOid(basicPrefix + QStringLiteral("1.10.0")), nullptr);
+    EXPECT_EQ(byOid(basicPrefix + QStringLiteral("1.1.1")), nullptr);
+    EXPECT_EQ(byName(QStringLiteral("ZQ-BASIC-MIB|zq scalars|zq uptime"))->description, QStringLiteral("Time since start."));
+}
+
+TEST_F(ImportTest, TableColumnsCarryTheirIndexNotation)
+{
+    ASSERT_TRUE(importBasic());
+    const struct {
+        const char *oid;
+        const char *name;
+    } rows[] = {
+        // indexed by its own first column
+        {"2.1.3", "ZQ-BASIC-MIB|zq port: #[1.3.6.1.4.1.64999.1.2.1.1]|zq port in octets"},
+        // indexed by a column of the port table: that table's first string column
+        {"3.1.1", "ZQ-BASIC-MIB|zq port stat: #[1.3.6.1.4.1.64999.1.2.1.2]|zq port stat drops"},
+        // AUGMENTS: the base entry's OID and INDEX
+        {"4.1.1", "ZQ-BASIC-MIB|zq port ext: #[1.3.6.1.4.1.64999.1.2.1.1]|zq port ext speed"},
+        // two own indexes; a third that is no column of the table adds nothing
+        {"5.1.3", "ZQ-BASIC-MIB|zq link: #[1.3.6.1.4.1.64999.1.5.1.1]|zq link bytes: #[1.3.6.1.4.1.64999.1.5.1.2]"},
+        // the first index from another table, the second its own
+        {"6.1.2", "ZQ-BASIC-MIB|zq mix: #[1.3.6.1.4.1.64999.1.2.1.2]|zq mix value: #[1.3.6.1.4.1.64999.1.6.1.1]"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.oid);
+        const TOidData *e = byOid(basicPrefix + QString::fromUtf8(row.oid));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, QString::fromUtf8(row.name));
+        EXPECT_EQ(e->kind, mkTable);
     }
-    for (auto &s : status) std::cout << "S " << s.toStdString() << "\n";
-    for (auto &s : progress) std::cout << "P " << s.toStdString() << "\n";
-    for (auto &s : lookupNames()) std::cout << "L " << s.toStdString() << "\n";
-    QStringList rep; lib.importstat.report(rep);
-    for (auto &s : rep) std::cout << "R " << s.toStdString() << "\n";
+    // The first index name is defined nowhere: the columns are dropped,
+    // although the second index is a column of the table.
+    EXPECT_EQ(byOid(basicPrefix + QStringLiteral("7.1.1")), nullptr);
+    EXPECT_EQ(byOid(basicPrefix + QStringLiteral("7.1.2")), nullptr);
+    EXPECT_EQ(lib.count(), 18);
+}
+
+TEST_F(ImportTest, UnitsScaleAndIndicatorComeFromTheName)
+{
+    ASSERT_TRUE(importBasic());
+    const TOidData *kb = byOid(basicPrefix + QStringLiteral("1.8.0"));
+    ASSERT_NE(kb, nullptr);
+    EXPECT_EQ(kb->units, QStringLiteral("bytes"));
+    EXPECT_EQ(kb->unittype, sutBytes);
+    EXPECT_EQ(kb->scale, QStringLiteral("1024"));
+    EXPECT_TRUE(kb->scalemultiply);
+    EXPECT_EQ(kb->indicator, QStringLiteral("zq storage size"));
+    EXPECT_EQ(kb->max, 0);
+
+    // Its own name stands in its description: the name part keeps a leading blank.
+    const TOidData *pct = byOid(basicPrefix + QStringLiteral("1.9.0"));
+    ASSERT_NE(pct, nullptr);
+    EXPECT_EQ(pct->name, QStringLiteral("ZQ-BASIC-MIB|zq scalars| zq cpu load percent"));
+    EXPECT_EQ(pct->units, QStringLiteral("%"));
+    EXPECT_EQ(pct->unittype, sutPercent);
+    EXPECT_EQ(pct->max, 100);
+    EXPECT_EQ(pct->indicator, QStringLiteral("zq cpu load"));
+
+    const TOidData *plain = byOid(basicPrefix + QStringLiteral("1.1.0"));
+    EXPECT_EQ(plain->units, QStringLiteral("#"));
+    EXPECT_EQ(plain->unittype, sutCustom);
+    EXPECT_EQ(plain->scale, QStringLiteral("1"));
+    EXPECT_FALSE(plain->scalemultiply);
+}
+
+TEST_F(ImportTest, StatusProgressAndReportOfAGoodImport)
+{
+    ASSERT_TRUE(importBasic());
+    const QString user = folder(fixture(QStringLiteral("user")));
+    const QString std = folder(fixture(QStringLiteral("program/stdmib")));
+    QStringList mainlines;
+    for (const QString &s : status) {
+        if (s.startsWith(QStringLiteral("Load: ")) || s.startsWith(QStringLiteral("MIB: ")))
+            mainlines << s;
+    }
+    // The standard module is sought again because ZQ-SMI imports from it.
+    EXPECT_EQ(mainlines, QStringList({
+                             QStringLiteral("Load: ") + user + QStringLiteral("ZQ-BASIC-MIB.mib"),
+                             QStringLiteral("MIB: ZQ-BASIC-MIB"),
+                             QStringLiteral("Load: ") + std + QStringLiteral("ZQ-SMI.mib"),
+                             QStringLiteral("MIB: ZQ-SMI"),
+                             QStringLiteral("Load: ") + std + QStringLiteral("ZELQUOR-STANDARD-MIB.mib"),
+                             QStringLiteral("MIB: ZELQUOR-STANDARD-MIB"),
+                         }));
+    EXPECT_TRUE(status.contains(QStringLiteral(
+        "zqUptime:  org(iso,???) -> dod(org,???) -> internet(dod,???) -> private(internet,???) -> "
+        "enterprises(private,???) -> zelquor(enterprises,???) -> zqBasic(zelquor,???) -> "
+        "zqScalars(zqBasic,???) -> zqUptime(zqScalars,???) -> ")));
+    EXPECT_EQ(progress, QStringList({"ZQ-SMI|", "ZELQUOR-STANDARD-MIB|"}));
+    ASSERT_FALSE(counters.isEmpty());
+    const QString total = counters.last().mid(counters.last().indexOf(u'/') + 1);
+    EXPECT_EQ(counters.first(), QStringLiteral("raw counter 1/") + total);
+    EXPECT_EQ(counters.size(), total.toInt());
+
+    QStringList report;
+    lib.importstat.report(report);
+    EXPECT_EQ(report, QStringList({
+                          QString(),
+                          QStringLiteral("Report for ") + fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")) + u':',
+                          QStringLiteral("Sucessfully included files: 2 of 2"),
+                          QStringLiteral("Sucessfully imported OIDs: 20 of 20"),
+                          QStringLiteral("OIDs that were useful for Orvane: 18"),
+                      }));
+}
+
+TEST_F(ImportTest, UnresolvedObjectsAreReported)
+{
+    EXPECT_FALSE(importOdd(this, lib));
+    const struct {
+        const char *oid;
+        const char *name;
+    } rows[] = {
+        {"1.7.1.0", "ZQ-ODD-MIB|zq floating|zq float value"},  // parent exists, no root
+        {"1.2.1.3.0", "ZQ-ODD-MIB|zq loopa|zq loop value"},    // a ring of parents
+        // AUGMENTS base missing: the table's own entry serves
+        {"1.3.6.1.4.1.64999.2.1.1.1", "ZQ-ODD-MIB|zq ghost: #[1.3.6.1.4.1.64999.2.1.1.1]|zq ghost id"},
+        // the naming column passes over a member of an unknown type
+        {"1.3.6.1.4.1.64999.2.3.1.1", "ZQ-ODD-MIB|zq ref: #[1.3.6.1.4.1.64999.2.2.1.3]|zq ref value"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.oid);
+        const TOidData *e = byOid(QString::fromUtf8(row.oid));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, QString::fromUtf8(row.name));
+    }
+    EXPECT_TRUE(status.contains(QStringLiteral("base table zqNoEntrynot found")));
+    EXPECT_EQ(lib.count(), 6);
+
+    QStringList report;
+    lib.importstat.report(report);
+    EXPECT_EQ(report, QStringList({
+                          QString(),
+                          QStringLiteral("Report for ") + fixture(QStringLiteral("odd/ZQ-ODD-MIB.mib")) + u':',
+                          QStringLiteral("Sucessfully included files: 2 of 2"),
+                          QStringLiteral("Sucessfully imported OIDs: 4 of 6"),
+                          QStringLiteral("OIDs that could not be completely resolved: 5"),
+                          QStringLiteral("  - zqOrphan -> OBJECT-TYPE"),
+                          QStringLiteral("  - zqFloatValue -> OBJECT-TYPE"),
+                          QStringLiteral("  - zqFloatValue -> zqNowhereRoot.1.7.1"),
+                          QStringLiteral("  - zqLoopValue -> OBJECT-TYPE"),
+                          QStringLiteral("  - zqLoopValue -> zqLoopA.1.2.1.3"),
+                          QStringLiteral("OIDs that could not be found at all: 1"),
+                          QStringLiteral("  - MissingTextType -> MissingTextType"),
+                          QStringLiteral("OIDs that were useful for Orvane: 6"),
+                      }));
+}
+
+TEST_F(ImportTest, ReimportReplacesEntriesByName)
+{
+    ASSERT_TRUE(importBasic());
+    const QStringList first = names();
+    const QStringList firsttables = lookupNames();
+    ASSERT_TRUE(importBasic());
+    EXPECT_EQ(names(), first);
+    EXPECT_EQ(lookupNames(), firsttables);
+}
+
+TEST_F(ImportTest, ReplaceListAndDescriptionLimit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("program"));
+    QDir().mkpath(program + QStringLiteral("/stdmib"));
+    for (const QString &f : {QStringLiteral("ZELQUOR-STANDARD-MIB.mib"), QStringLiteral("ZQ-SMI.mib")})
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("program/stdmib/") + f), program + QStringLiteral("/stdmib/") + f));
+    writeText(program + QStringLiteral("/replacelist.txt"), QStringLiteral("ZQ=zelquor\r\nport=interface\r\n"));
+
+    const QString body = QStringLiteral(
+        "ZQ-LONG-MIB DEFINITIONS ::= BEGIN\r\n"
+        "IMPORTS OBJECT-TYPE, Integer32, zelquor FROM ZQ-SMI;\r\n"
+        "zqLong OBJECT IDENTIFIER ::= { zelquor 3 }\r\n"
+        "zqPortWhole OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current\r\n"
+        "    DESCRIPTION \"%1\" ::= { zqLong 1 }\r\n"
+        "zqPortCut OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current\r\n"
+        "    DESCRIPTION \"%2\" ::= { zqLong 2 }\r\n"
+        "END\r\n");
+    const QString file = dir.filePath(QStringLiteral("ZQ-LONG-MIB.mib"));
+    writeText(file, body.arg(QString(4096, u'w'), QString(4097, u'c')));
+
+    ASSERT_TRUE(import(file, folder(dir.path()), folder(program + QStringLiteral("/stdmib")), program));
+    const TOidData *whole = byOid(QStringLiteral("1.3.6.1.4.1.64999.3.1.0"));
+    const TOidData *cut = byOid(QStringLiteral("1.3.6.1.4.1.64999.3.2.0"));
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(whole->name, QStringLiteral("ZQ-LONG-MIB|zelquor long|zelquor interface whole"));
+    EXPECT_EQ(whole->indicator, QStringLiteral("zelquor interface whole"));
+    EXPECT_EQ(whole->description, QString(4096, u'w'));
+    EXPECT_EQ(cut->description.size(), 3800 + 109);
+    EXPECT_TRUE(cut->description.startsWith(QString(3800, u'c') + QStringLiteral(" ###### This description is too long")));
 }
