@@ -4,6 +4,7 @@
 #include "xml/xmldocument.h"
 
 #include <algorithm>
+#include <vector>
 
 TOidFile::TOidFile() = default;
 
@@ -30,11 +31,20 @@ void TOidFile::compact() const
 {
     if (fholes == 0)
         return;
-    fslots.removeAll(nullptr);
+    // Close the gaps and move the index along, so that it need not be rebuilt.
+    std::vector<qsizetype> newslot(std::size_t(fslots.size()));
+    qsizetype w = 0;
+    for (qsizetype s = 0; s < fslots.size(); ++s) {
+        newslot[std::size_t(s)] = w;
+        if (TOidData *e = fslots.at(s))
+            fslots[w++] = e;
+    }
+    fslots.resize(w);
     fholes = 0;
-    // Slot numbers moved; the index is rebuilt when it is next needed.
-    findex.clear();
-    findexvalid = false;
+    if (findexvalid) {
+        for (tnameslots &where : findex)
+            where.first = newslot[std::size_t(where.first)];
+    }
 }
 
 qsizetype TOidFile::slotof(int index) const

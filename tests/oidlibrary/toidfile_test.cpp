@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // Counts live entries so that tests see what the library freed.
@@ -163,6 +166,95 @@ TEST(TOidFile, RenameThroughTheNameFieldThenAdd)
         lib.add(entry(r.added, "new"));
         EXPECT_EQ(namesof(lib), r.expected);
         EXPECT_EQ(descriptionsof(lib), r.descriptions);
+    }
+}
+
+TEST(TOidFile, NameIsUsableAsText)
+{
+    TOidFile lib;
+    TOidData *e = entry("IF-MIB|if|in octets");
+    lib.add(e);
+    const QStringList parts = e->name.split(u'|');
+    EXPECT_EQ(parts.size(), 3);
+    EXPECT_TRUE(e->name.startsWith(QStringLiteral("IF-MIB|")));
+    EXPECT_TRUE(e->name == QStringLiteral("IF-MIB|if|in octets"));
+    EXPECT_EQ(QStringView(e->name).left(2), u"IF");
+    EXPECT_EQ(e->name[0], u'I');
+    const QString copy = e->name + QStringLiteral("|x");
+    EXPECT_EQ(copy.size(), e->name.size() + 2);
+    QStringList list;
+    list << e->name;
+    EXPECT_EQ(list.first(), e->name);
+    int letters = 0;
+    for (QChar c : e->name)
+        letters += c.isLetter();
+    EXPECT_EQ(letters, 15);
+
+    TOidData detached = *e; // a copy belongs to no library
+    detached.name = QStringLiteral("IF-MIB|if|other");
+    lib.add(entry("IF-MIB|if|in octets", "replaced"));
+    EXPECT_EQ(descriptionsof(lib), QStringList({"replaced"}));
+}
+
+// Random operations against a plain list that follows the rules literally.
+TEST(TOidFile, MatchesAPlainListUnderRandomOperations)
+{
+    struct model {
+        QString name, description;
+    };
+    QList<model> want;
+    TOidFile lib;
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        const QString name = QStringLiteral("n%1").arg(next(40));
+        const QString description = QString::number(step);
+        switch (next(8)) {
+        case 0: { // delete
+            const int i = int(next(quint32(want.size()) + 2)) - 1;
+            lib.Delete(i);
+            if (i >= 0 && i < want.size())
+                want.removeAt(i);
+            break;
+        }
+        case 1: { // rename in place
+            if (want.isEmpty())
+                break;
+            const int i = int(next(quint32(want.size())));
+            lib.GetOidData(i)->name = name;
+            want[i].name = name;
+            break;
+        }
+        case 2: { // look at one entry
+            if (want.isEmpty())
+                break;
+            const int i = int(next(quint32(want.size())));
+            ASSERT_EQ(lib.GetOidData(i)->description, want[i].description);
+            break;
+        }
+        default: { // add
+            const auto it = std::find_if(want.begin(), want.end(), [&](const model &m) { return m.name == name; });
+            if (it != want.end())
+                want.erase(it);
+            want.append({name, description});
+            ASSERT_EQ(lib.add(entry(name, description)), want.size() - 1);
+            break;
+        }
+        }
+        ASSERT_EQ(lib.count(), want.size());
+        if (step % 97 == 0) {
+            QStringList names, descriptions;
+            for (const model &m : want) {
+                names << m.name;
+                descriptions << m.description;
+            }
+            ASSERT_EQ(namesof(lib), names);
+            ASSERT_EQ(descriptionsof(lib), descriptions);
+        }
     }
 }
 
