@@ -1,0 +1,6 @@
+#include "splitter/headless.h"
+
+int main(int argc, char **argv)
+{
+    return modcleaver::runmodcleaver(argc, argv);
+}

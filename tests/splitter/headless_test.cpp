@@ -1,0 +1,124 @@
+#include "splittertesthelpers.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace splittertest;
+
+namespace {
+
+struct tresult {
+    int status = -1;
+    QStringList out;
+    QString err;
+};
+
+// Runs the program without any display: the command line must not need one.
+tresult run(const QStringList &arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MODCLEAVER_EXE), arguments);
+    tresult r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.status = p.exitCode();
+    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    if (out.endsWith(u'\n'))
+        out.chop(1);
+    r.out = out.split(u'\n');
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+TEST(Headless, StatusAndPrintedMessages)
+{
+    QTemporaryDir dir;
+    const QString stars(47, u'*');
+    struct row {
+        const char *what;
+        const char *file;
+        const char *text; // nullptr: no such file
+        bool blocktarget; // a file named splitMIBs stands in the way
+        int status;
+        QStringList out; // %1 stands for the file's path, %2 for the target folder
+    };
+    const row rows[] = {
+        {"split", "pair.mib", "A-MIB DEFINITIONS ::= BEGIN\nEND\nB-MIB DEFINITIONS ::= BEGIN\nEND\n", false, 0,
+         {"Try to split %1 into:", "", "A-MIB", "B-MIB", "", stars, "", "%1",
+          "has been successfully split and moved to:", "%2"}},
+        {"missing file", "none.mib", nullptr, false, 1, {"File %1 does not exist"}},
+        {"one module", "one.mib", "A-MIB DEFINITIONS ::= BEGIN\nEND\n", false, 1,
+         {"Only one module definition in MIB file. No splitting necessary."}},
+        {"counts differ", "odd.mib", "A-MIB DEFINITIONS ::= BEGIN\nEND\nEND\n", false, 1,
+         {"Number of DEFINITIONS ::= BEGIN does not match number of END. Please use another MIB file."}},
+        {"refused name", "bad.mib", "A/B DEFINITIONS ::= BEGIN\nEND\nB-MIB DEFINITIONS ::= BEGIN\nEND\n", false, 1,
+         {"Try to split %1 into:", "", "A/B", "B-MIB", "",
+          "Cannot use the name of module 1, \"A/B\", as a file name: it holds a path separator.",
+          "Splitting refused: no file has been written or moved."}},
+        {"error while splitting", "pair.mib", "A-MIB DEFINITIONS ::= BEGIN\nEND\nB-MIB DEFINITIONS ::= BEGIN\nEND\n",
+         true, 2,
+         {"Try to split %1 into:", "", "A-MIB", "B-MIB", "", stars, "", "Error: Cannot create folder \"%2\"."}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir fresh;
+        const QString path = fresh.filePath(QString::fromLatin1(r.file));
+        if (r.text)
+            writefile(path, crlfbytes(r.text));
+        if (r.blocktarget)
+            writefile(fresh.filePath("splitMIBs"), "in the way");
+        const tresult got = run({QStringLiteral("--split"), path});
+        EXPECT_EQ(got.status, r.status) << str(got.err);
+        QStringList expected;
+        for (const QString &line : r.out)
+            expected << QString(line)
+                            .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path))
+                            .replace(QStringLiteral("%2"), QDir::toNativeSeparators(fresh.filePath("splitMIBs/")));
+        EXPECT_EQ(got.out, expected) << str(got.out);
+        if (r.status == 0) {
+            EXPECT_TRUE(QFile::exists(fresh.filePath("A-MIB.mib")));
+            EXPECT_TRUE(QFile::exists(fresh.filePath("splitMIBs/pair.mib")));
+        }
+    }
+}
+
+TEST(Headless, RelativePathIsShownInFull)
+{
+    QTemporaryDir dir;
+    writefile(dir.filePath("one.mib"), "A DEFINITIONS ::= BEGIN\r\nEND\r\nB DEFINITIONS ::= BEGIN\r\nEND\r\n");
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MODCLEAVER_EXE), {QStringLiteral("--split"), QStringLiteral("one.mib")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
+                    .startsWith(QStringLiteral("Try to split %1 into:")
+                                    .arg(QDir::toNativeSeparators(dir.filePath("one.mib")))));
+    EXPECT_TRUE(QFile::exists(dir.filePath("splitMIBs/one.mib")));
+}
+
+TEST(Headless, HelpVersionAndBadArguments)
+{
+    const tresult version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QStringList{"modcleaver 1.3"});
+
+    const tresult help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.join(u'\n').contains(QStringLiteral("--split <FILE>"))) << str(help.out);
+
+    EXPECT_NE(run({QStringLiteral("--split")}).status, 0) << "--split needs a file";
+    EXPECT_NE(run({QStringLiteral("--bogus"), QStringLiteral("--split"), QStringLiteral("x")}).status, 0);
+}
