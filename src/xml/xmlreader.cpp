@@ -15,22 +15,26 @@ struct TXMLBuilder {
     // each distinct name is decoded once and then shared.
     std::unordered_map<std::string_view, QString> names;
     std::string scratch;
+    std::string scratch2;
 
-    const QString &name(const char *raw)
+    // The shared QString for `key`, which must point into the parsed buffer
+    // (it is kept as the map's key while the builder lives).
+    const QString &intern(std::string_view key)
     {
-        const std::string_view key(raw);
         auto it = names.find(key);
         if (it == names.end())
             it = names.emplace(key, QString::fromUtf8(key.data(), qsizetype(key.size()))).first;
         return it->second;
     }
+    const QString &name(const char *raw) { return intern(std::string_view(raw)); }
 
     static bool isTrimmed(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
     // Applies the text rules to raw UTF-8 text: trim characters up to U+0020
     // at both ends; drop raw LF; a raw CR becomes a blank that swallows the
     // blanks after it; undo &#x0d; &lt; &gt; &quot; &amp; (those only).
-    QString text(std::string_view raw)
+    // `stable`: raw points into the parsed buffer, so it may serve as a key.
+    QString text(std::string_view raw, bool stable = true)
     {
         std::size_t b = 0, e = raw.size();
         while (b < e && isTrimmed(raw[b]))
@@ -38,46 +42,50 @@ struct TXMLBuilder {
         while (e > b && isTrimmed(raw[e - 1]))
             --e;
         raw = raw.substr(b, e - b);
-        if (raw.find_first_of("&\r\n") == std::string_view::npos)
-            return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
 
-        std::string &out = scratch;
-        out.clear();
-        out.reserve(raw.size());
-        bool afterCR = false;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            const char c = raw[i];
-            if (c == '\n')
-                continue; // removed; does not end the blanks swallowed after a CR
-            if (c == '\r') {
-                out += ' ';
-                afterCR = true;
-                continue;
+        std::string_view s = raw;
+        const bool plain = s.find_first_of("\r\n&") == std::string_view::npos;
+        // Short texts repeat a great deal too (flags, kinds, small numbers).
+        if (plain && stable && s.size() <= 16)
+            return s.empty() ? QString() : intern(s);
+        if (s.find_first_of("\r\n") != std::string_view::npos) {
+            std::string &out = scratch;
+            out.clear();
+            bool afterCR = false;
+            for (const char c : s) {
+                if (c == '\n')
+                    continue; // removed; does not end the blanks swallowed after a CR
+                if (c == '\r') {
+                    out += ' ';
+                    afterCR = true;
+                } else if (c != ' ' || !afterCR) {
+                    afterCR = false;
+                    out += c;
+                }
             }
-            if (c == ' ' && afterCR)
-                continue;
-            afterCR = false;
-            out += c;
+            s = out;
         }
-
-        // The five references cannot overlap (each runs from "&" to ";" with
-        // neither inside), so one pass from the left gives the same result as
-        // undoing them one kind after the other in the order above.
-        std::string decoded;
-        decoded.reserve(out.size());
-        const std::string_view s(out);
-        for (std::size_t i = 0; i < s.size();) {
-            if (s[i] == '&') {
-                const std::string_view rest = s.substr(i);
-                if (rest.starts_with("&#x0d;")) { decoded += "\r\n"; i += 6; continue; }
-                if (rest.starts_with("&lt;")) { decoded += '<'; i += 4; continue; }
-                if (rest.starts_with("&gt;")) { decoded += '>'; i += 4; continue; }
-                if (rest.starts_with("&quot;")) { decoded += '"'; i += 6; continue; }
-                if (rest.starts_with("&amp;")) { decoded += '&'; i += 5; continue; }
+        if (s.find('&') != std::string_view::npos) {
+            // The five references cannot overlap (each runs from "&" to ";"
+            // with neither inside), so undoing them in one pass from the left
+            // equals undoing one kind after the other in the order
+            // &#x0d; &lt; &gt; &quot; &amp;.
+            std::string &out = scratch2;
+            out.clear();
+            for (std::size_t i = 0; i < s.size();) {
+                if (s[i] == '&') {
+                    const std::string_view rest = s.substr(i);
+                    if (rest.starts_with("&#x0d;")) { out += "\r\n"; i += 6; continue; }
+                    if (rest.starts_with("&lt;")) { out += '<'; i += 4; continue; }
+                    if (rest.starts_with("&gt;")) { out += '>'; i += 4; continue; }
+                    if (rest.starts_with("&quot;")) { out += '"'; i += 6; continue; }
+                    if (rest.starts_with("&amp;")) { out += '&'; i += 5; continue; }
+                }
+                out += s[i++];
             }
-            decoded += s[i++];
+            s = out;
         }
-        return QString::fromUtf8(decoded.data(), qsizetype(decoded.size()));
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
     }
 
     // The element's raw text: its own value (pcdata embedded by the parser)
@@ -100,7 +108,7 @@ struct TXMLBuilder {
             }
             ++pieces;
         }
-        return text(pieces > 1 ? std::string_view(joined) : single);
+        return pieces > 1 ? text(joined, false) : text(single);
     }
 
     void fill(TXMLItem &item, const pugi::xml_node &node)
@@ -129,6 +137,12 @@ struct TXMLBuilder {
             if (!n) {
                 stack.pop_back();
                 continue;
+            }
+            if (top.item->fchildren.empty()) {
+                std::size_t count = 0;
+                for (pugi::xml_node m = n; m; m = m.next_sibling())
+                    count += m.type() == pugi::node_element;
+                top.item->fchildren.reserve(count);
             }
             top.next = n.next_sibling();
             TXMLItem *child = top.item->New();

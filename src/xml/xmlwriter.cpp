@@ -36,40 +36,77 @@ bool isBlank(const QString &text)
     return true;
 }
 
-// Appends the UTF-8 form of `text` to `out`, escaped.
-void appendEscaped(std::string &out, const QString &text)
+void appendUtf8(std::string &out, char32_t u)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const char *p = utf8.constData();
-    const qsizetype n = utf8.size();
+    if (u < 0x80) {
+        out += char(u);
+    } else if (u < 0x800) {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    } else {
+        out += char(0xF0 | (u >> 18));
+        out += char(0x80 | ((u >> 12) & 0x3F));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    }
+}
+
+// Appends the UTF-8 form of `text` to `out`, escaped when `escape` is set.
+// Encoding straight into the output spares a temporary per text, which
+// matters for libraries of millions of elements. A lone surrogate becomes
+// U+FFFD, as it would with QString::toUtf8.
+void appendText(std::string &out, QStringView text, bool escape)
+{
+    const qsizetype n = text.size();
+    const char16_t *p = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\r':
-            if (i + 1 < n && p[i + 1] == '\n') {
-                out += "&#x0d;";
-                ++i;
-            } else {
-                out += '\r';
+        const char16_t c = p[i];
+        if (c < 0x80) {
+            if (escape) {
+                switch (c) {
+                case u'&': out += "&amp;"; continue;
+                case u'<': out += "&lt;"; continue;
+                case u'>': out += "&gt;"; continue;
+                case u'"': out += "&quot;"; continue;
+                case u'\r':
+                    if (i + 1 < n && p[i + 1] == u'\n') {
+                        out += "&#x0d;";
+                        ++i;
+                        continue;
+                    }
+                    break;
+                default: break;
+                }
             }
-            break;
-        default: out += c;
+            out += char(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            appendUtf8(out, QChar::surrogateToUcs4(c, p[i + 1]));
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, c);
         }
     }
+}
+
+void appendEscaped(std::string &out, const QString &text)
+{
+    appendText(out, text, true);
 }
 
 void appendOpening(std::string &out, const TXMLItem &item, int indent)
 {
     out.append(std::size_t(indent), ' ');
     out += '<';
-    out += item.Name().toUtf8().constData();
+    appendText(out, item.Name(), false);
     for (const TXMLParam &p : item.Params()) {
         out += ' ';
-        out += p.Name.toUtf8().constData();
+        appendText(out, p.Name, false);
         out += "=\"";
         appendEscaped(out, p.Value);
         out += '"';
@@ -80,7 +117,7 @@ void appendClosing(std::string &out, const TXMLItem &item, int indent)
 {
     out.append(std::size_t(indent), ' ');
     out += "</";
-    out += item.Name().toUtf8().constData();
+    appendText(out, item.Name(), false);
     out += ">\r\n";
 }
 

@@ -85,6 +85,8 @@ TEST(XmlWriter, OnlyCrLfPairsAreEscapedLoneBreaksAndControlsStayRaw)
         {QStringLiteral("tab\there"), "tab\there"},
         {QStringLiteral("&amp;"), "&amp;amp;"},
         {QStringLiteral("&#x0d;"), "&amp;#x0d;"},
+        {QStringLiteral("ä€😀"), "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {QString(QChar(0xD800)) + QStringLiteral("x"), "\xEF\xBF\xBDx"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text.toStdString());
@@ -149,6 +151,7 @@ TEST(XmlReader, TextRules)
         {"a \r\n b", QStringLiteral("a  b")},
         {"a\r\n\tb", QStringLiteral("a \tb")},
         {"a&#x0d;b", QStringLiteral("a\r\nb")},
+        {"&l\nt;&#x\r\n0d;", QStringLiteral("<&#x 0d;")},
         {"&#x0d;lead", QStringLiteral("\r\nlead")},
         {"&#x0D;upper", QStringLiteral("&#x0D;upper")},
         {"&#13;&#xd;&apos;&nbsp;", QStringLiteral("&#13;&#xd;&apos;&nbsp;")},
