@@ -40,6 +40,17 @@ const std::array<QString, fieldcount> fieldnames = {
     QStringLiteral("description"),
 };
 
+// A NUL character cannot be read back from an XML file: written, it would
+// make the whole library unreadable, so it is left out.
+QString writable(const QString &text)
+{
+    if (!text.contains(QChar(u'\0')))
+        return text;
+    QString out = text;
+    out.remove(QChar(u'\0'));
+    return out;
+}
+
 QString yesno(bool value)
 {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
@@ -88,7 +99,7 @@ void toidname::changed()
 void TOidData::savetoxml(TXMLItem *node) const
 {
     const auto put = [node](tfield field, const QString &text) {
-        node->GetNamedItem(fieldnames[field])->SetText(text);
+        node->GetNamedItem(fieldnames[field])->SetText(writable(text));
     };
     put(fName, name);
     put(fLookupname, lookupname);

@@ -129,6 +129,7 @@ public:
 
     // Fills `node` with the sixteen field elements, reusing children of the
     // same names (ASCII case-blind) and appending the others in file order.
+    // NUL characters are left out of the texts: no XML file can hold them.
     void savetoxml(TXMLItem *node) const;
     // Fills every written field from the children of `node` (first child of
     // each name, ASCII case-blind; a missing one counts as empty text), then

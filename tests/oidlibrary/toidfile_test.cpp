@@ -586,6 +586,9 @@ TEST_F(TOidFileFile, TextsSurviveEscapesAndCrLfButNotOuterBlanksOrLoneBreaks)
         {"lone\rCR", "lone\rCR", "lone CR"},
         {"CR then\r   blanks", "CR then\r   blanks", "CR then blanks"},
         {"&amp; stays", "&amp;amp; stays", "&amp; stays"},
+        {"tab\there, control\x01character", "tab\there, control\x01character", "tab\there, control\x01character"},
+        // A NUL would make the file unreadable; it is the one character left out.
+        {QStringLiteral("nul") + QChar(0) + QStringLiteral("inside"), "nulinside", "nulinside"},
         {QString::fromUtf8("\xE2\x82\xAC \xF0\x9F\x98\x80"), QString::fromUtf8("\xE2\x82\xAC \xF0\x9F\x98\x80"),
          QString::fromUtf8("\xE2\x82\xAC \xF0\x9F\x98\x80")},
     };
