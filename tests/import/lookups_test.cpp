@@ -1,0 +1,168 @@
+// Lookup tables: building, sharing, final names and listing.
+
+#include "importtest.h"
+#include "proptables/zelproperty.h"
+
+#include <memory>
+
+using mibimport::lookuptag;
+
+namespace {
+
+class LookupTest : public ImportTest {
+protected:
+    // Converts an object with an inline enumeration, as the import does
+    // after adding its entry.
+    TOidData *convert(const QString &entryname, const QString &objectname, const QString &items)
+    {
+        auto object = std::make_unique<tmibentry>();
+        object->setname(objectname);
+        object->addparam(QStringLiteral("SYNTAX=@integer"));
+        object->addparam(QStringLiteral("LOOKUPS=") + items);
+        auto entry = new TOidData;
+        entry->name = entryname;
+        lib.add(entry);
+        syncLookups(lib, *entry, *object, reader);
+        objects.push_back(std::move(object));
+        return entry;
+    }
+
+    QStringList rows(const QString &table)
+    {
+        QStringList lines;
+        fillWithLookup(lib, lines, table);
+        return lines;
+    }
+
+    tmibfile reader;
+    std::vector<std::unique_ptr<tmibentry>> objects;
+};
+
+} // namespace
+
+TEST_F(LookupTest, IdenticalEnumerationsShareOneTable)
+{
+    const struct {
+        const char *first;
+        const char *second;
+        bool shared;
+    } cases[] = {
+        {"up(1),down(2)", "UP(1),Down(2)", true},   // labels compare without case
+        {"x(1a)", "x(1A)", false},                   // values do not
+        {"up(1)", "up(1),down(2)", false},
+        {"a,b", "c,d", true},                        // no brackets: empty rows
+        {"\"odd one(1)\",x(2)", "\"ODD ONE(1)\",X(2)", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.second);
+        lib.clear();
+        TOidData *a = convert(QStringLiteral("M-MIB|g|a state"), QStringLiteral("aState"), QString::fromUtf8(c.first));
+        TOidData *b = convert(QStringLiteral("M-MIB|h|b state"), QStringLiteral("bState"), QString::fromUtf8(c.second));
+        EXPECT_EQ(a->lookupname, QStringLiteral("oid.m-mib.g.astate"));
+        if (c.shared) {
+            EXPECT_EQ(b->lookupname, QStringLiteral("oid.m-mib.g.astate"));
+            EXPECT_EQ(lookuptag(*lib.Lookups.getitem(a->lookupname)), QStringLiteral("bstate-"));
+            EXPECT_EQ(lib.Lookups.Count(), 1);
+        } else {
+            EXPECT_EQ(b->lookupname, QStringLiteral("oid.m-mib.h.bstate"));
+            EXPECT_EQ(lib.Lookups.Count(), 2);
+        }
+    }
+    EXPECT_EQ(rows(QStringLiteral("oid.m-mib.g.astate")), QStringList({"odd one(1)", "x(2)"}));
+}
+
+TEST_F(LookupTest, NamesDropTheIndexNotationAndBlanks)
+{
+    const TOidData *e = convert(QStringLiteral("IF-MIB|if: #[1.3.6.1.2.1.2.2.1.1]| if oper status"),
+                                QStringLiteral("ifOperStatus"), QStringLiteral("up(1),down(2)"));
+    EXPECT_EQ(e->lookupname, QStringLiteral("oid.if-mib.if.ifoperstatus"));
+    const TOidData *f = convert(QStringLiteral("IF-MIB|my group: #[1.2] [1.3]|x"), QStringLiteral("xKind"),
+                                QStringLiteral("a(7)"));
+    EXPECT_EQ(f->lookupname, QStringLiteral("oid.if-mib.mygroup.xkind"));
+}
+
+TEST_F(LookupTest, OptimizeGivesSharedTablesTheirFinalName)
+{
+    TOidData *a = convert(QStringLiteral("M-MIB|g|a state"), QStringLiteral("aState"), QStringLiteral("on(1),off(2)"));
+    TOidData *b = convert(QStringLiteral("M-MIB|g|b state"), QStringLiteral("bState"), QStringLiteral("on(1),off(2)"));
+    TOidData *c = convert(QStringLiteral("M-MIB|g|c state"), QStringLiteral("cState"), QStringLiteral("on(1),off(2)"));
+    TOidData *alone = convert(QStringLiteral("M-MIB|g|d"), QStringLiteral("d"), QStringLiteral("x(1)"));
+    optimizeLookups(lib);
+    const QString shared = QStringLiteral("oid.m-mib.multiple.astate-bstate-cstate");
+    EXPECT_EQ(lookupNames(), QStringList({"oid.m-mib.g.d", shared}));
+    EXPECT_EQ(a->lookupname, shared);
+    EXPECT_EQ(b->lookupname, shared);
+    EXPECT_EQ(c->lookupname, shared);
+    EXPECT_EQ(alone->lookupname, QStringLiteral("oid.m-mib.g.d"));
+    EXPECT_EQ(rows(shared), QStringList({"on(1)", "off(2)"}));
+
+    // The tag stays with the table; its name holds the tag's names now.
+    optimizeLookups(lib);
+    EXPECT_EQ(lookupNames(), QStringList({"oid.m-mib.g.d", shared}));
+}
+
+TEST_F(LookupTest, LongSharedNamesAreCutTo150Characters)
+{
+    const QString longname = QStringLiteral("b") + QString(80, u'x');
+    convert(QStringLiteral("M-MIB|g|a"), QStringLiteral("aState"), QStringLiteral("on(1)"));
+    convert(QStringLiteral("M-MIB|g|b"), longname, QStringLiteral("on(1)"));
+    convert(QStringLiteral("M-MIB|g|c"), QStringLiteral("c") + QString(80, u'y'), QStringLiteral("on(1)"));
+    optimizeLookups(lib);
+    ASSERT_EQ(lib.Lookups.Count(), 1);
+    const QString name = lib.Lookups.getnames(0);
+    EXPECT_EQ(name.size(), 150);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("oid.m-mib.multiple.astate-b") + QString(80, u'x') + QStringLiteral("-cy")));
+    EXPECT_TRUE(name.endsWith(QStringLiteral("...")));
+    EXPECT_EQ(lib.GetOidData(0)->lookupname, name);
+
+    // A table whose cut name comes out the same again stays as it is.
+    const QString tagnames = QStringLiteral("z") + QString(200, u'q');
+    const QString cutname = (QStringLiteral("oid.m.multiple.-") + tagnames).left(147) + QStringLiteral("...");
+    TZelProperty *t = lib.Lookups.getitem(cutname);
+    t->AddRow();
+    t->SetStrings(0, QStringLiteral("5"));
+    mibimport::setlookuptag(*t, tagnames + u'-');
+    optimizeLookups(lib);
+    EXPECT_TRUE(lookupNames().contains(cutname));
+    EXPECT_EQ(lib.Lookups.getitem(cutname)->GetStrings(0), QStringLiteral("5"));
+}
+
+TEST_F(LookupTest, OrvaneTablesAreReusedUnderTheirOwnName)
+{
+    TZelProperty *t = lib.Lookups.getitem(QStringLiteral("orvane.updown"));
+    const char *items[][2] = {{"1", "up"}, {"2", "down"}, {"3", "testing"}};
+    for (int r = 0; r < 3; ++r) {
+        t->AddRow();
+        t->SetStrings(r, QString::fromUtf8(items[r][0]));
+        t->SetDescriptions(r, QString::fromUtf8(items[r][1]));
+    }
+    ASSERT_TRUE(importBasic());
+    EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.5.0"))->lookupname, QStringLiteral("orvane.updown"));
+    EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.6.0"))->lookupname, QStringLiteral("orvane.updown"));
+    EXPECT_EQ(lookupNames(), QStringList({"oid.zq-basic-mib.zqscalars.zqenabled", "orvane.updown"}));
+    EXPECT_EQ(lookuptag(*lib.Lookups.getitem(QStringLiteral("orvane.updown"))), QString());
+}
+
+TEST_F(LookupTest, ImportNamesSharedTablesWithMultiple)
+{
+    ASSERT_TRUE(importBasic());
+    const QString shared = QStringLiteral("oid.zq-basic-mib.multiple.zqadminstate-zqoperstate");
+    EXPECT_EQ(lookupNames(), QStringList({shared, "oid.zq-basic-mib.zqscalars.zqenabled"}));
+    EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.5.0"))->lookupname, shared);
+    EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.6.0"))->lookupname, shared);
+    EXPECT_EQ(rows(shared), QStringList({"up(1)", "down(2)", "testing(3)"}));
+    // An enumeration of a named type.
+    EXPECT_EQ(rows(QStringLiteral("oid.zq-basic-mib.zqscalars.zqenabled")), QStringList({"true(1)", "false(2)"}));
+    EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.1.0"))->lookupname, QString());
+}
+
+TEST_F(LookupTest, FillWithLookupLeavesLinesAloneForAnUnknownTable)
+{
+    convert(QStringLiteral("M-MIB|g|a"), QStringLiteral("aState"), QStringLiteral("on(1),off(2),gone(3)"));
+    QStringList lines{QStringLiteral("kept")};
+    fillWithLookup(lib, lines, QStringLiteral("oid.no.such"));
+    EXPECT_EQ(lines, QStringList({"kept"}));
+    fillWithLookup(lib, lines, QStringLiteral("OID.M-MIB.G.ASTATE"));
+    EXPECT_EQ(lines, QStringList({"on(1)", "off(2)", "gone(3)"}));
+    EXPECT_EQ(lib.Lookups.Count(), 1);
+}

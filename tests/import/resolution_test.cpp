@@ -1,0 +1,143 @@
+// Finding and loading the modules a file imports.
+
+#include "importtest.h"
+#include "textfile/textfile.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+const QString stdFolder() { return folder(fixture(QStringLiteral("program/stdmib"))); }
+
+QString smiModule(const QString &header, int enterprise)
+{
+    return header
+           + QStringLiteral("ZQ-SMI DEFINITIONS ::= BEGIN\r\n"
+                            "IMPORTS enterprises FROM ZELQUOR-STANDARD-MIB;\r\n"
+                            "zelquor OBJECT IDENTIFIER ::= { enterprises %1 }\r\n"
+                            "END\r\n")
+                 .arg(enterprise);
+}
+
+class ResolutionTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        chosen = dir.filePath(QStringLiteral("ZQ-BASIC-MIB.mib"));
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")), chosen));
+    }
+
+    QString uptimeOid() const
+    {
+        const TOidData *e = byName(QStringLiteral("ZQ-BASIC-MIB|zq scalars|zq uptime"));
+        return e ? e->oid : QString();
+    }
+
+    int statusCount(const QString &line) const { return int(status.count(line)); }
+
+    QTemporaryDir dir;
+    QString chosen;
+};
+
+} // namespace
+
+TEST_F(ResolutionTest, UserFolderComesBeforeStandardFolder)
+{
+    writeText(dir.filePath(QStringLiteral("ZQ-SMI.mib")), smiModule(QString(), 11111));
+    ASSERT_TRUE(import(chosen, folder(dir.path()), stdFolder()));
+    EXPECT_EQ(uptimeOid(), QStringLiteral("1.3.6.1.4.1.11111.1.1.1.0"));
+    EXPECT_EQ(statusCount(QStringLiteral("Load: ") + folder(dir.path()) + QStringLiteral("ZQ-SMI.mib")), 1);
+}
+
+TEST_F(ResolutionTest, HeaderScanFindsAModuleUnderAnyFileName)
+{
+    // A commented-out header names another module; the file's real header counts.
+    writeText(dir.filePath(QStringLiteral("vendor-defs.txt")),
+              smiModule(QStringLiteral("-- ZQ-OTHER DEFINITIONS ::= (the old name)\r\n"), 22222));
+    writeText(dir.filePath(QStringLiteral("notes.txt")), QStringLiteral("no module here\r\n"));
+    ASSERT_TRUE(import(chosen, folder(dir.path()), stdFolder()));
+    EXPECT_EQ(uptimeOid(), QStringLiteral("1.3.6.1.4.1.22222.1.1.1.0"));
+    EXPECT_TRUE(progress.contains(QStringLiteral("ZQ-SMI|notes.txt")));
+    EXPECT_TRUE(progress.contains(QStringLiteral("ZQ-SMI|vendor-defs.txt")));
+    // The file being imported is never examined as one of its imports.
+    EXPECT_FALSE(progress.contains(QStringLiteral("ZQ-SMI|ZQ-BASIC-MIB.mib")));
+}
+
+TEST_F(ResolutionTest, FileNamesMatchWithoutRegardToCase)
+{
+    writeText(dir.filePath(QStringLiteral("zq-smi.MY")), smiModule(QString(), 33333));
+    ASSERT_TRUE(import(chosen, folder(dir.path()), stdFolder()));
+    EXPECT_EQ(uptimeOid(), QStringLiteral("1.3.6.1.4.1.33333.1.1.1.0"));
+}
+
+TEST_F(ResolutionTest, EmptyUserFolderSeeksNoImport)
+{
+    EXPECT_FALSE(import(chosen, QString(), stdFolder()));
+    EXPECT_TRUE(lib.importstat.importedlist.isEmpty());
+    EXPECT_TRUE(progress.contains(QStringLiteral("ZQ-SMI|")));
+    // zelquor is unknown: the objects do not reach the root but still become entries.
+    EXPECT_EQ(uptimeOid(), QStringLiteral("1.1.1.1.0"));
+}
+
+TEST_F(ResolutionTest, ModulesAreLoadedOnce)
+{
+    writeText(dir.filePath(QStringLiteral("ZQ-TOP-MIB.mib")),
+              QStringLiteral("ZQ-TOP-MIB DEFINITIONS ::= BEGIN\r\n"
+                             "IMPORTS OBJECT-TYPE, Integer32, zelquor FROM ZQ-SMI\r\n"
+                             "        zqMiddle FROM ZQ-MIDDLE-MIB;\r\n"
+                             "zqTop OBJECT IDENTIFIER ::= { zqMiddle 1 }\r\n"
+                             "zqTopValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current\r\n"
+                             "    DESCRIPTION \"x\" ::= { zqTop 1 }\r\n"
+                             "END\r\n"));
+    // Imports back from the chosen module, in other letter case: not loaded again.
+    writeText(dir.filePath(QStringLiteral("ZQ-MIDDLE-MIB.mib")),
+              QStringLiteral("ZQ-MIDDLE-MIB DEFINITIONS ::= BEGIN\r\n"
+                             "IMPORTS zelquor FROM ZQ-SMI zqTop FROM zq-top-mib;\r\n"
+                             "zqMiddle OBJECT IDENTIFIER ::= { zelquor 9 }\r\n"
+                             "END\r\n"));
+    ASSERT_TRUE(import(dir.filePath(QStringLiteral("ZQ-TOP-MIB.mib")), folder(dir.path()), stdFolder()));
+    EXPECT_EQ(statusCount(QStringLiteral("Load: ") + stdFolder() + QStringLiteral("ZQ-SMI.mib")), 1);
+    EXPECT_EQ(statusCount(QStringLiteral("MIB: ZQ-TOP-MIB")), 1);
+    EXPECT_EQ(statusCount(QStringLiteral("MIB: ZQ-MIDDLE-MIB")), 1);
+    // Objects of import modules only serve to resolve names.
+    EXPECT_EQ(names(), QStringList({QStringLiteral("ZQ-TOP-MIB|zq top|zq top value")}));
+    EXPECT_EQ(byName(QStringLiteral("ZQ-TOP-MIB|zq top|zq top value"))->oid,
+              QStringLiteral("1.3.6.1.4.1.64999.9.1.1.0"));
+}
+
+TEST_F(ResolutionTest, MissingImportRaisesAtTheImportsClauseThatNamesIt)
+{
+    const QString top = dir.filePath(QStringLiteral("ZQ-TOP-MIB.mib"));
+    const QString middle = dir.filePath(QStringLiteral("ZQ-MIDDLE-MIB.mib"));
+    const QString header = QStringLiteral("ZQ-%1-MIB DEFINITIONS ::= BEGIN\nIMPORTS\n    zelquor FROM ZQ-SMI\n"
+                                          "    zqX FROM %2;\nEND\n");
+    const struct {
+        const char *topimport;
+        const char *middleimport; // null: no middle module
+        QString errorfile;
+        const char *missing;
+    } rows[] = {
+        {"ZQ-ABSENT-MIB", nullptr, top, "ZQ-ABSENT-MIB"},
+        {"ZQ-MIDDLE-MIB", "ZQ-GONE-MIB", middle, "ZQ-GONE-MIB"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.missing);
+        writeText(top, header.arg(QStringLiteral("TOP"), QString::fromUtf8(row.topimport)));
+        QFile::remove(middle);
+        if (row.middleimport)
+            writeText(middle, header.arg(QStringLiteral("MIDDLE"), QString::fromUtf8(row.middleimport)));
+        try {
+            import(top, folder(dir.path()), stdFolder());
+            ADD_FAILURE() << "no error raised";
+        } catch (const eparseexception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Missing import module: ") + QString::fromUtf8(row.missing));
+            EXPECT_EQ(e.filename(), row.errorfile);
+            // Just after the module name, counting line breaks as CR LF.
+            const QString text = textfile::readText(row.errorfile);
+            const QString clause = QStringLiteral("FROM ") + QString::fromUtf8(row.missing);
+            EXPECT_EQ(e.position(), text.indexOf(clause) + clause.size() + 1);
+        }
+    }
+}
