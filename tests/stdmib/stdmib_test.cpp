@@ -460,7 +460,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"IPV6-TC", {"IPV6-TC"}},
                       Agreement{"ENTITY-MIB", {"ENTITY-MIB"}},
                       Agreement{"UUID-TC-MIB", {"UUID-TC-MIB"}},
-                      Agreement{"IANA-ENTITY-MIB", {"IANA-ENTITY-MIB"}}),
+                      Agreement{"IANA-ENTITY-MIB", {"IANA-ENTITY-MIB"}},
+                      Agreement{"SNMP-TARGET-MIB", {"SNMP-TARGET-MIB"}},
+                      Agreement{"IANA-ADDRESS-FAMILY-NUMBERS-MIB", {"IANA-ADDRESS-FAMILY-NUMBERS-MIB"}},
+                      Agreement{"LLDP-V2-TC-MIB", {"LLDP-V2-TC-MIB"}},
+                      Agreement{"MPLS-TC-STD-MIB", {"MPLS-TC-STD-MIB"}}),
     agreementName);
 
 } // namespace
