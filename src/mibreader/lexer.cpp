@@ -24,6 +24,19 @@ bool ispunctuation(char16_t u)
     }
 }
 
+// False when s holds a character that no integer text (isinteger) can hold.
+bool mightbeinteger(QStringView s)
+{
+    for (QChar qc : s) {
+        const char16_t c = qc.unicode();
+        const bool ok = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') ||
+                        c == u'x' || c == u'X' || c == u'$' || c == u'+' || c == u'-' || c == u' ';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 // Value of a quoted hexadecimal or binary number, as the 64-bit pattern.
 bool readradix(QStringView s, int radix, qint64 &out)
 {
@@ -106,6 +119,43 @@ QString tmibfile::reviewtoken(int pos, int nth) const
     return fsource.mid(first - 1, last - first + 1);
 }
 
+// The first chunk at or after pos, cut after limit + 1 characters: the
+// lexer only compares chunks with short words, so a view longer than limit
+// tells it enough without reading (and copying) a long chunk to its end.
+QStringView tmibfile::peekchunk(qsizetype pos, qsizetype limit) const
+{
+    const qsizetype n = fsource.size();
+    qsizetype p = qMax<qsizetype>(pos, 1);
+    while (p <= n && iswhite(fsource.at(p - 1).unicode()))
+        ++p;
+    const qsizetype start = p;
+    while (p <= n && p - start <= limit && !iswhite(fsource.at(p - 1).unicode()))
+        ++p;
+    return QStringView(fsource).mid(start - 1, p - start);
+}
+
+// The second chunk, needed only right after a first chunk of "::=".
+QStringView tmibfile::peeksecondchunk(qsizetype pos, qsizetype limit) const
+{
+    const qsizetype n = fsource.size();
+    qsizetype p = qMax<qsizetype>(pos, 1);
+    while (p <= n && iswhite(fsource.at(p - 1).unicode()))
+        ++p;
+    while (p <= n && !iswhite(fsource.at(p - 1).unicode()))
+        ++p;
+    return peekchunk(p, limit);
+}
+
+// Whether the chunk that ends at or before pos (going backwards over white
+// space) ends with c: the last character of reviewtoken(pos, 1).
+bool tmibfile::chunkbeforeendswith(qsizetype pos, QChar c) const
+{
+    qsizetype p = qMin<qsizetype>(pos, fsource.size());
+    while (p >= 1 && iswhite(fsource.at(p - 1).unicode()))
+        --p;
+    return p >= 1 && fsource.at(p - 1) == c;
+}
+
 // "[" that does not begin "[[": an ASN.1 tag such as [APPLICATION 4] IMPLICIT.
 // Reading goes on after the next IMPLICIT or EXPLICIT, wherever it stands.
 void tmibfile::readtag(tmibitem &item)
@@ -116,14 +166,17 @@ void tmibfile::readtag(tmibitem &item)
     qsizetype p = posfrom(u"]", fsource, fpos);
     fpos = int(p == 0 ? n + 1 : p);
     fpos += 2;
-    const qsizetype pi = posfrom(u"IMPLICIT", fsource, fpos);
-    const qsizetype pe = posfrom(u"EXPLICIT", fsource, fpos);
-    if (pi == 0 && pe == 0)
+    // One pass for whichever of the two words comes first.
+    p = 0;
+    for (qsizetype q = qMax(fpos, 1); q + 7 <= n; ++q) {
+        const char16_t u = fsource.at(q - 1).unicode();
+        if ((u == u'I' && matchat(u"IMPLICIT", fsource, q)) || (u == u'E' && matchat(u"EXPLICIT", fsource, q))) {
+            p = q;
+            break;
+        }
+    }
+    if (p == 0)
         p = n + 1;
-    else if (pi == 0 || (pe != 0 && pe < pi))
-        p = pe;
-    else
-        p = pi;
     fpos = int(p) + 8;
     // Reading never goes on beyond the end of the text.
     if (fpos > n + 1)
@@ -207,15 +260,26 @@ void tmibfile::readword(tmibitem &item)
         // The standard SMI module defines its base types under these names:
         // «Counter32 ::= [APPLICATION 1] ...» is a type assignment, while
         // «SYNTAX Counter32» keeps the reserved word.
-        if (item.reserved == rkINTEGER && previewtoken(fpos, 1) == u"::=") {
-            const QString second = previewtoken(fpos, 2);
+        if (item.reserved == rkINTEGER && peekchunk(fpos, 3) == u"::=") {
+            const QStringView second = peeksecondchunk(fpos, 5);
             if (second != u"BEGIN" && second != u"{")
                 item.kind = liType;
         }
         return;
     }
 
-    QString next = previewtoken(fpos, 1);
+    // The next chunk without a trailing "}". Only chunks of up to 17
+    // characters are compared with words; a longer one can only matter as a
+    // number, which is checked on the whole chunk.
+    constexpr qsizetype shortchunk = 24;
+    QStringView next = peekchunk(fpos, shortchunk);
+    QString longnext;
+    if (next.size() > shortchunk) {
+        if (mightbeinteger(next.left(shortchunk))) {
+            longnext = previewtoken(fpos, 1);
+            next = longnext;
+        }
+    }
     if (next.endsWith(u'}'))
         next.chop(1);
     const char16_t first = item.text.at(0).unicode();
@@ -322,11 +386,10 @@ void tmibfile::nextitem(tmibitem &item)
             if (c == u']' && at(fpos) == u']') {
                 item.kind = liRightVersionBrackets;
                 ++fpos;
-            } else if (c == u'{' && previewtoken(fpos, 1) == u"{") {
+            } else if (c == u'{' && peekchunk(fpos, 1) == u"{") {
                 // A doubled opening brace separated by white space reads as one.
                 fpos = int(posfrom(u"{", fsource, fpos)) + 1;
-            } else if (c == u'}' && previewtoken(fpos, 1) == u"}" &&
-                       !reviewtoken(fpos - 2, 1).endsWith(u')')) {
+            } else if (c == u'}' && peekchunk(fpos, 1) == u"}" && !chunkbeforeendswith(fpos - 2, u')')) {
                 // Likewise a doubled closing brace, except where an enumeration
                 // closes inside an element list: «{ a(1) } }».
                 fpos = int(posfrom(u"}", fsource, fpos)) + 1;

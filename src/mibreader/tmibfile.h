@@ -123,6 +123,9 @@ public:
 private:
     QChar at(qsizetype p) const; // character at 1-based p, or 0 outside the text
     void skipwhite();
+    QStringView peekchunk(qsizetype pos, qsizetype limit) const;
+    QStringView peeksecondchunk(qsizetype pos, qsizetype limit) const;
+    bool chunkbeforeendswith(qsizetype pos, QChar c) const;
     void readtag(tmibitem &item);
     void readquotednumber(tmibitem &item);
     void readnumber(tmibitem &item);
@@ -147,4 +150,5 @@ private:
     tonstatus fonstatus;
     int fverbose = 1;
     bool fimporting = false;
+    int fdepth = 0; // nesting of parsetype calls
 };

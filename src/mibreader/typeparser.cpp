@@ -35,8 +35,19 @@ void tmibfile::parsetypeassignment(tmibitem item)
         status(QStringLiteral("Type: ") + name);
 }
 
+// Deeper nesting than any module needs; the bound keeps a malformed file
+// from exhausting the stack through the recursion of element types.
+constexpr int maxtypedepth = 200;
+
 std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
 {
+    struct depthguard {
+        int &depth;
+        explicit depthguard(int &d) : depth(d) { ++depth; }
+        ~depthguard() { --depth; }
+    } guard(fdepth);
+    if (fdepth > maxtypedepth)
+        niceposerror(QStringLiteral("Type nested too deeply."));
     auto t = std::make_unique<tasntype>(name);
     tmibitem item;
     nextitem(item);

@@ -70,6 +70,10 @@ TEST(Lexer, ItemSequences)
         {"_x", "T:_x END"},
         {"{ Foo 5 }", "{ I:Foo N:5 } END"},
         {"{ Foo 5}", "{ I:Foo N:5 } END"},
+        {"{ Foo 00000000000000000000000000000000005}", "{ I:Foo N:9223372036854775807 } END"},
+        {"Foo 00000000000000000000000000000000000x}", "T:Foo N:9223372036854775807 I:x } END"},
+        {"{ a } } }", "{ I:a } } END"},
+        {"{a,B,c}", "{ I:a , T:B , I:c } END"},
         {"IfEntry OBJECT-TYPE", "I:ifEntry T:OBJECT-TYPE END", ndb},
         {"IfEntry OBJECT IDENTIFIER", "I:ifEntry R:OBJECT R:IDENTIFIER END", ndb},
         {"Foo MODULE-IDENTITY", "I:foo T:MODULE-IDENTITY END", ndb},
@@ -186,6 +190,10 @@ TEST(Lexer, CapitalFollowedByNumberCarriesTheNumber)
     EXPECT_EQ(describe(item), "I:x10");
     reader.nextitem(item); // beyond 32 bits is no number
     EXPECT_EQ(describe(item), "T:Qux");
+    reader.loadfromtext("Foo 0000000000000000000000000000000000000000012}", "t.mib");
+    reader.nextitem(item); // a long chunk of leading zeros still reads as a number
+    EXPECT_EQ(describe(item), "I:Foo");
+    EXPECT_EQ(item.number, 12);
 }
 
 TEST(Lexer, CorrectionsStayInTheSource)

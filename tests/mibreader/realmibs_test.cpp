@@ -25,7 +25,7 @@ bool knownmessage(const QString &m)
         "Set Type not supported.", "Relative OID not supported.", "Embedded PDV not supported.",
         "External not supported.", "\"STRING\" expected.", "\"IDENTIFIER\" expected.", "\"PDV\" expected.",
         "\"{\" expected.", "Identifier expected.", "\"}\" or \",\" expected.", "\"{\" or number expected.",
-        "Number expected.", "\")\" expected.", "Identifier or Number expected.",
+        "Number expected.", "\")\" expected.", "Identifier or Number expected.", "Type nested too deeply.",
     };
     if (exact.contains(m))
         return true;

@@ -126,6 +126,28 @@ TEST(TypeParser, Errors)
     }
 }
 
+TEST(TypeParser, NestingIsBounded)
+{
+    QString nested;
+    for (int i = 0; i < 150; ++i)
+        nested += "SEQUENCE OF ";
+    tmibfile reader;
+    reader.loadfromtext(module("T ::= " + nested + "INTEGER"), "t.mib");
+    ASSERT_NO_THROW(reader.parse());
+    EXPECT_EQ(reader.gettype(0)->subtyp(), "@sequence");
+
+    // A malformed file nesting without end gets an error, not a stack overflow.
+    for (int i = 0; i < 10000; ++i)
+        nested += "SEQUENCE { a ";
+    reader.loadfromtext(module("T ::= " + nested), "t.mib");
+    try {
+        reader.parse();
+        FAIL() << "no error";
+    } catch (const eparseexception &e) {
+        EXPECT_EQ(e.message(), "Type nested too deeply.");
+    }
+}
+
 TEST(TypeParser, MacroDefinitionsArePassedOver)
 {
     tmibfile reader;
