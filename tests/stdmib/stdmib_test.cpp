@@ -464,7 +464,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"SNMP-TARGET-MIB", {"SNMP-TARGET-MIB"}},
                       Agreement{"IANA-ADDRESS-FAMILY-NUMBERS-MIB", {"IANA-ADDRESS-FAMILY-NUMBERS-MIB"}},
                       Agreement{"LLDP-V2-TC-MIB", {"LLDP-V2-TC-MIB"}},
-                      Agreement{"MPLS-TC-STD-MIB", {"MPLS-TC-STD-MIB"}}),
+                      Agreement{"MPLS-TC-STD-MIB", {"MPLS-TC-STD-MIB"}},
+                      Agreement{"BRIDGE-MIB", {"BRIDGE-MIB"}},
+                      Agreement{"P-BRIDGE-MIB", {"P-BRIDGE-MIB"}}),
     agreementName);
 
 } // namespace
