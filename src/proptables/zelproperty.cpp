@@ -246,13 +246,13 @@ void TZelInternalList::LoadFromXML(TXMLItem *Node, TZelPropertyFlagSet Flags)
             const qint64 cols = qMax<qint64>(fcolcount, col + 1);
             if (rows * cols > maxCells)
                 throw structureError(sub);
+            const auto text = plain(sub->Text());
+            if (!text)
+                throw structureError(sub);
             if (col > MaxColNum())
                 SetSize(MaxRowNum() + 1, int(col) + 1);
             if (row > MaxRowNum())
                 SetSize(int(row) + 1, MaxColNum() + 1);
-            const auto text = plain(sub->Text());
-            if (!text)
-                throw structureError(sub);
             fdata[row][col] = *text;
         }
     }
