@@ -43,7 +43,8 @@ public:
     // Takes ownership of `item`, frees the first entry of exactly the same
     // name (case-sensitive) and appends `item` at the end. Returns the new
     // entry's position, always the last one. An item held by a library
-    // already (this one included) is taken out of it first.
+    // already (this one included) is taken out of it first. A null item
+    // changes nothing and gives -1.
     int add(TOidData *item);
     int add(std::unique_ptr<TOidData> item) { return add(item.release()); }
     // Takes ownership of `item` and puts it at `index` (clamped to
