@@ -150,22 +150,44 @@ bool TModuleSplitter::AnalyseFile(const QString &path)
 
     fmessages << QStringLiteral("Try to split %1 into:").arg(ffilename) << QString();
 
+    // PCRE2 gives up on a match that takes too many steps (a line of many
+    // thousands of blanks can do it); the iterator then turns invalid and
+    // whatever follows would go unseen, so that ends the analysis.
+    qsizetype searched = 0;
+    const auto giveup = [&](const char *what) {
+        const qsizetype line = text.left(searched).count(u'\n') + 1;
+        fmessages = QStringList{QStringLiteral("Cannot search %1 for %2 after line %3: the text there is too "
+                                               "complex for the search. Nothing has been split.")
+                                    .arg(ffilename, QString::fromLatin1(what))
+                                    .arg(line)};
+        return false;
+    };
+
     static const QRegularExpression header =
         lineexpression(QStringLiteral("^\\s*(.*)\\s+DEFINITIONS\\s*::=\\s*BEGIN\\s*$"), true);
-    for (auto it = header.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
+    auto headers = header.globalMatch(text);
+    while (headers.hasNext()) {
+        const QRegularExpressionMatch m = headers.next();
         fstartposlist << m.captured(1);
         fstartpositions << m.capturedStart(1) + 1;
         fmessages << m.captured(1);
+        searched = m.capturedEnd();
     }
+    if (!headers.isValid())
+        return giveup("module headers");
 
     static const QRegularExpression endline = lineexpression(QStringLiteral("^(\\s*END\\s*)$"), true);
-    for (auto it = endline.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
+    searched = 0;
+    auto ends = endline.globalMatch(text);
+    while (ends.hasNext()) {
+        const QRegularExpressionMatch m = ends.next();
         // capturedEnd is the 0-based index just past the match, so + 1 gives
         // the 1-based position just past it.
         fendposlist << QString::number(m.capturedEnd(1) + 1);
+        searched = m.capturedEnd();
     }
+    if (!ends.isValid())
+        return giveup("END lines");
 
     if (fstartposlist.size() != fendposlist.size()) {
         fmessages = QStringList{QStringLiteral(

@@ -235,3 +235,18 @@ TEST_F(Analyse, UnreadableFileThrowsTheReadersError)
     EXPECT_THROW(splitter.AnalyseFile(path), textfile::efileerror);
     EXPECT_FALSE(splitter.cansplit());
 }
+
+TEST_F(Analyse, SearchThatGivesUpEndsTheAnalysis)
+{
+    // Thousands of blanks on one line make the header search give up (after a
+    // few seconds): the analysis must say so rather than miss a header.
+    QByteArray text = crlfbytes("A-MIB DEFINITIONS ::= BEGIN\nEND\n");
+    text += QByteArray(6000, ' ') + "x\r\n" + crlfbytes("B-MIB DEFINITIONS ::= BEGIN\nEND\n");
+    const QString path = put(text);
+    EXPECT_FALSE(splitter.AnalyseFile(path));
+    EXPECT_FALSE(splitter.cansplit());
+    EXPECT_EQ(splitter.messages(),
+              QStringList{QStringLiteral("Cannot search %1 for module headers after line 1: the text there is too "
+                                         "complex for the search. Nothing has been split.")
+                              .arg(QDir::toNativeSeparators(path))});
+}

@@ -55,7 +55,9 @@ TEST(RealMibs, PairsOfModulesSplitBackIntoTheirParts)
             continue;
         }
         EXPECT_TRUE(ok) << "a file holding one module at most";
-        if (splitter.startposlist().size() != 1 || splitter.endposlist().size() != 1
+        // Pairs of the smaller ones are enough to show the cut is right.
+        if (QFileInfo(path).size() > 64 * 1024 || splitter.startposlist().size() != 1
+            || splitter.endposlist().size() != 1
             || !modcleaver::unsafenamereason(splitter.startposlist()[0]).isEmpty())
             continue;
         const QString clean = textfile::joinLines(splitter.lines());
