@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -659,6 +660,9 @@ TEST_F(TOidFileFile, FailedSaveKeepsTheOldFile)
 {
     // A name of 255 bytes exists, but the temporary file beside it, whose name
     // is longer, cannot be made: the save fails before the target is touched.
+    const long namemax = pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+    if (namemax != 255)
+        GTEST_SKIP() << "file names here are not limited to 255 bytes";
     const QString target = path(QString(255, u'n'));
     {
         QFile f(target);
