@@ -81,7 +81,11 @@ private:
 // told apart from those of their imports.
 class ModuleSet {
 public:
-    explicit ModuleSet(std::vector<QString> folders)
+    // With tolerateMissing, an import found in no folder is passed over
+    // instead of failing the load (the published side: the collection lacks
+    // some modules deep in the import chains, which our checks never reach).
+    explicit ModuleSet(std::vector<QString> folders, bool tolerateMissing = false)
+        : ftolerateMissing(tolerateMissing)
     {
         for (const QString &f : folders)
             ffolders.emplace_back(f);
@@ -182,6 +186,10 @@ private:
                 if (!path.isEmpty())
                     break;
             }
+            if (path.isEmpty() && ftolerateMissing) {
+                floaded.insert(module.toUpper());
+                continue;
+            }
             if (path.isEmpty())
                 throw std::runtime_error(s(QStringLiteral("Missing import module: %1 (imported by %2)")
                                                .arg(module, freader.importfile().at(i))));
@@ -194,6 +202,7 @@ private:
 
     std::vector<ModuleFolder> ffolders;
     QSet<QString> floaded;
+    bool ftolerateMissing = false;
 };
 
 QStringList stdmibFiles()
@@ -376,7 +385,7 @@ TEST_P(StdmibAgreement, ObjectsAndTypesAgreeWithThePublishedModule)
 
     // The published side reads imports from the collection, and only falls
     // back to our folder for modules the collection lacks.
-    ModuleSet published({rfcDir, stdmibDir});
+    ModuleSet published({rfcDir, stdmibDir}, true);
     ModuleFolder rfc(rfcDir);
     for (const char *module : a.published) {
         const QString path = rfc.find(QString::fromLatin1(module));
@@ -466,7 +475,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"LLDP-V2-TC-MIB", {"LLDP-V2-TC-MIB"}},
                       Agreement{"MPLS-TC-STD-MIB", {"MPLS-TC-STD-MIB"}},
                       Agreement{"BRIDGE-MIB", {"BRIDGE-MIB"}},
-                      Agreement{"P-BRIDGE-MIB", {"P-BRIDGE-MIB"}}),
+                      Agreement{"P-BRIDGE-MIB", {"P-BRIDGE-MIB"}},
+                      Agreement{"Q-BRIDGE-MIB", {"Q-BRIDGE-MIB"}},
+                      Agreement{"RMON-MIB", {"RMON-MIB"}},
+                      Agreement{"RMON2-MIB", {"RMON2-MIB"}}),
     agreementName);
 
 } // namespace
