@@ -23,6 +23,8 @@ int splitheadless(const QString &path, QTextStream &out, QTextStream &err)
             status = splitter.split() == tsplitoutcome::soSplit ? ssSplit : ssFailed;
     } catch (const textfile::efileerror &e) {
         err << "modcleaver: " << e.message() << Qt::endl;
+    } catch (const std::exception &e) {
+        err << "modcleaver: cannot read " << path << ": " << e.what() << Qt::endl;
     }
     for (const QString &line : splitter.messages())
         out << line << '\n';

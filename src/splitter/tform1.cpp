@@ -119,6 +119,9 @@ void TForm1::AnalyseFile(const QString &path)
         fsplitter.AnalyseFile(path);
     } catch (const textfile::efileerror &e) {
         failure = e.message();
+    } catch (const std::exception &e) {
+        // Out of memory on a huge file, say: the window stays usable.
+        failure = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(e.what()));
     }
     QApplication::restoreOverrideCursor();
     if (!fsplitter.filename().isEmpty() && QFileInfo(path).isFile())
