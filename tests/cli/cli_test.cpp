@@ -1,0 +1,239 @@
+// oidwright-cli: exit statuses, error lines and written libraries.
+
+#include "cli/cli.h"
+#include "oidlibrary/toidfile.h"
+#include "printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fixture(const QString &relative) { return QDir(QStringLiteral(IMPORT_FIXTURES)).filePath(relative); }
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+struct tresult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+tresult run(const QStringList &args, const QString &program = fixture(QStringLiteral("program")))
+{
+    tresult r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = oidcli::runcli(args, program, out, err, false);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+int entryCount(const QString &oidlib)
+{
+    TOidFile lib;
+    EXPECT_EQ(lib.loadfromfile(oidlib), QString());
+    return lib.count();
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        output = dir.filePath(QStringLiteral("out.oidlib"));
+    }
+
+    QString stdFolder() const { return fixture(QStringLiteral("program/stdmib")); }
+    QString basic() const { return fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")); }
+
+    QTemporaryDir dir;
+    QString output;
+};
+
+} // namespace
+
+TEST_F(CliTest, FullImportWritesTheLibraryAndTheReport)
+{
+    const tresult r = run({"import", "--report", "--std-folder", stdFolder(), "--output", output, basic()});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());
+    EXPECT_EQ(r.out, QStringLiteral("\nReport for ") + basic()
+                         + QStringLiteral(":\nSucessfully included files: 2 of 2\n"
+                                          "Sucessfully imported OIDs: 20 of 20\n"
+                                          "OIDs that were useful for Orvane: 18\n"));
+    ASSERT_TRUE(QFileInfo::exists(output));
+    TOidFile lib;
+    ASSERT_EQ(lib.loadfromfile(output), QString());
+    EXPECT_EQ(lib.count(), 18);
+    EXPECT_TRUE(lib.Lookups.Exists(QStringLiteral("oid.zq-basic-mib.multiple.zqadminstate-zqoperstate")));
+
+    // --into A --output B re-saves A; a second import replaces by name.
+    const QString again = dir.filePath(QStringLiteral("again.oidlib"));
+    EXPECT_EQ(run({"import", "--into", output, "--output", again}).code, 0);
+    EXPECT_EQ(entryCount(again), 18);
+    EXPECT_EQ(run({"import", "--into", output, "--std-folder", stdFolder(), "--output", again, basic()}).code, 0);
+    EXPECT_EQ(entryCount(again), 18);
+}
+
+TEST_F(CliTest, VerbosePrintsStatusLines)
+{
+    const tresult r = run({"import", "--verbose", "--std-folder=" + stdFolder(), "--output=" + output, basic()});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Load: ") + basic() + u'\n'));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\nMIB: ZQ-BASIC-MIB\n")));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("Report for")));
+}
+
+TEST_F(CliTest, UserFolderDefaultsToTheFolderOfTheFirstFile)
+{
+    const QString file = dir.filePath(QStringLiteral("ZQ-BASIC-MIB.mib"));
+    ASSERT_TRUE(QFile::copy(basic(), file));
+    writeText(dir.filePath(QStringLiteral("ZQ-SMI.mib")),
+              "ZQ-SMI DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM ZELQUOR-STANDARD-MIB;\n"
+              "zelquor OBJECT IDENTIFIER ::= { enterprises 4242 }\nEND\n");
+    EXPECT_EQ(run({"import", "--std-folder", stdFolder(), "--output", output, file}).code, 0);
+    TOidFile lib;
+    lib.loadfromfile(output);
+    ASSERT_GT(lib.count(), 0);
+    EXPECT_TRUE(lib.GetOidData(0)->oid.startsWith(QStringLiteral("1.3.6.1.4.1.4242.")));
+}
+
+TEST_F(CliTest, MissingStandardFolderIsReportedAndTheImportGoesOn)
+{
+    // Everything the module needs is in its own folder.
+    const QString file = dir.filePath(QStringLiteral("ZQ-BASIC-MIB.mib"));
+    ASSERT_TRUE(QFile::copy(basic(), file));
+    for (const char *f : {"ZQ-SMI.mib", "ZELQUOR-STANDARD-MIB.mib"})
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("program/stdmib/")) + f, dir.filePath(f)));
+    const QString nowhere = dir.filePath(QStringLiteral("nowhere"));
+    const tresult r = run({"import", "--std-folder", nowhere, "--output", output, file});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, QStringLiteral("Missing directory with standard mib files: ") + nowhere + QStringLiteral("/\n"));
+    EXPECT_EQ(entryCount(output), 18);
+}
+
+TEST_F(CliTest, ExitStatusesAndErrorLines)
+{
+    const QString bad = dir.filePath(QStringLiteral("bad.mib"));
+    writeText(bad, "ZQ-BAD-MIB DEFINITIONS ::= BEGIN\n\nzqX OBJECT IDENTIFIER ::= ;\nEND\n");
+    const QString needs = dir.filePath(QStringLiteral("needs.mib"));
+    writeText(needs, "ZQ-NEEDS-MIB DEFINITIONS ::= BEGIN\r\nIMPORTS zqX\r\n  FROM ZQ-ABSENT-MIB;\r\nEND\r\n");
+    const QString nofile = dir.filePath(QStringLiteral("no-such.mib"));
+    const QString refused = dir.filePath(QStringLiteral("refused.oidlib"));
+    writeText(refused, "\n<?xml version=\"1.0\"?><oidlist/>");
+    const QString odd = fixture(QStringLiteral("odd/ZQ-ODD-MIB.mib"));
+
+    const struct {
+        const char *what;
+        QStringList args;
+        int code;
+        QString err; // the whole of stderr; a trailing "*" matches any rest
+        bool written;
+    } rows[] = {
+        {"unresolved objects", {odd}, 1, QString(), true},
+        {"syntax error", {bad}, 2, bad + QStringLiteral(":3: \"{\" or number expected.\n"), false},
+        {"missing import", {needs}, 2, needs + QStringLiteral(":3: Missing import module: ZQ-ABSENT-MIB\n"), false},
+        {"unreadable file", {nofile}, 2, nofile + QStringLiteral(":1: *"), false},
+        {"refused library", {"--into", refused}, 2, refused + QStringLiteral(":1: Can not open encrypted oid file.\n"), false},
+        {"stops at the first error", {basic(), bad, odd}, 2, bad + QStringLiteral(":3: *"), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(output);
+        const tresult r = run(QStringList{"import", "--std-folder", stdFolder(), "--output", output} + row.args);
+        EXPECT_EQ(r.code, row.code);
+        if (row.err.endsWith(u'*'))
+            EXPECT_TRUE(r.err.startsWith(row.err.chopped(1))) << r.err.toStdString();
+        else
+            EXPECT_EQ(r.err, row.err);
+        EXPECT_EQ(QFileInfo::exists(output), row.written);
+    }
+}
+
+TEST_F(CliTest, CommandLineErrorsHelpAndVersion)
+{
+    const struct {
+        QStringList args;
+        int code;
+        const char *needle; // in stdout for 0, in stderr otherwise
+    } rows[] = {
+        {{}, 2, "a command is required"},
+        {{"export"}, 2, "unknown command"},
+        {{"import", "x.mib"}, 2, "--output is required"},
+        {{"import", "--output"}, 2, "option --output needs a value"},
+        {{"import", "--bogus", "--output", "o"}, 2, "unknown option \"--bogus\""},
+        {{"--help"}, 0, "Exit status:"},
+        {{"import", "--help"}, 0, "PATH:LINE: MESSAGE"},
+        {{"--version"}, 0, "oidwright-cli 3.5.6"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.args.join(u' ').toStdString());
+        const tresult r = run(row.args);
+        EXPECT_EQ(r.code, row.code);
+        EXPECT_TRUE((row.code == 0 ? r.out : r.err).contains(QString::fromUtf8(row.needle)))
+            << r.out.toStdString() << r.err.toStdString();
+    }
+}
+
+TEST_F(CliTest, ProgramHonoursOidwrightHome)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OIDWRIGHT_HOME"), fixture(QStringLiteral("program")));
+    p.setProcessEnvironment(env);
+    // The standard folder defaults to $OIDWRIGHT_HOME/stdmib, where ZQ-SMI is.
+    p.start(QStringLiteral(CLI_BINARY), {"import", "--output", output, basic()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.readAllStandardError(), QByteArray()); // no progress when stderr is no terminal
+    EXPECT_EQ(entryCount(output), 18);
+}
+
+TEST_F(CliTest, ProgramFindsTheStandardFolderBesideItself)
+{
+    const QString stdmib = QFileInfo(QStringLiteral(CLI_BINARY)).absolutePath() + QStringLiteral("/stdmib");
+    if (!QFileInfo::exists(stdmib + QStringLiteral("/ZELQUOR-STANDARD-MIB.mib")))
+        GTEST_SKIP() << "no standard module beside the program";
+    const QString file = dir.filePath(QStringLiteral("ZQ-PLAIN-MIB.mib"));
+    writeText(file, "ZQ-PLAIN-MIB DEFINITIONS ::= BEGIN\n"
+                    "IMPORTS OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n"
+                    "zqPlain OBJECT IDENTIFIER ::= { enterprises 64999 5 }\n"
+                    "zqPlainValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current\n"
+                    "    DESCRIPTION \"A value.\" ::= { zqPlain 1 }\n"
+                    "END\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("OIDWRIGHT_HOME"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(CLI_BINARY), {"import", "--output", output, file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    TOidFile lib;
+    ASSERT_EQ(lib.loadfromfile(output), QString());
+    ASSERT_EQ(lib.count(), 1);
+    EXPECT_EQ(lib.GetOidData(0)->oid, QStringLiteral("1.3.6.1.4.1.64999.5.1.0"));
+}
+
+TEST_F(CliTest, RealModulesImportWithoutErrors)
+{
+    const QString mibs = QStringLiteral(SHARED_MIBS);
+    if (!QFileInfo::exists(mibs + QStringLiteral("/rfc")))
+        GTEST_SKIP() << "no shared MIB collection";
+    const QString rfc = mibs + QStringLiteral("/rfc");
+    const tresult r = run({"import", "--std-folder", rfc, "--output", output, rfc + QStringLiteral("/IF-MIB.txt"),
+                           rfc + QStringLiteral("/HOST-RESOURCES-MIB.txt")},
+                          QFileInfo(QStringLiteral(CLI_BINARY)).absolutePath());
+    EXPECT_LE(r.code, 1) << r.err.toStdString();
+    EXPECT_GT(entryCount(output), 50);
+}
