@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -439,4 +441,33 @@ TEST(ZelPropertyMapXml, StructureErrors)
         for (int i = 0; i < map.Count(); ++i)
             EXPECT_EQ(map.getproperties(i)->Owner(), &map);
     }
+}
+
+TEST(ZelPropertyMap, OperationsFromTwoThreadsKeepTheKeyListWhole)
+{
+    // Each operation holds the map's lock; without it the sorted key list
+    // would be corrupted by concurrent inserts and deletes.
+    TZelPropertyMap map;
+    TZelPropertyMap other;
+    other.getitem(QStringLiteral("shared"))->SetStrings(0, QStringLiteral("x"));
+    auto work = [&](const QString &prefix) {
+        for (int i = 0; i < 2000; ++i) {
+            const QString key = prefix + QString::number(i % 50);
+            map.getitem(key);
+            if (i % 3 == 0)
+                map.Delete(key);
+            if (i % 100 == 0)
+                map.Merge(other);
+            map.Exists(key);
+            (void)map.Count();
+        }
+    };
+    std::thread a(work, QStringLiteral("a"));
+    std::thread b(work, QStringLiteral("b"));
+    a.join();
+    b.join();
+    std::vector<std::string> k = keys(map);
+    EXPECT_TRUE(std::is_sorted(k.begin(), k.end()));
+    EXPECT_TRUE(std::adjacent_find(k.begin(), k.end()) == k.end());
+    EXPECT_TRUE(map.Exists(u"shared"));
 }
