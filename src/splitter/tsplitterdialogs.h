@@ -8,8 +8,8 @@ class QWidget;
 
 namespace modcleaver {
 
-// The file filter of the open dialog, in the "name|patterns|name|patterns"
-// form the users know from the program's earlier versions.
+// The file filter of the open dialog as the program states it: names and
+// ";"-separated patterns, alternating, joined by "|".
 inline constexpr const char *mibfilefilter = "MIB files(*.mib;*.my;*.txt)|*.mib;*.my;*.txt|all files (*.*)|*.*";
 
 // The same filter for a Qt file dialog: "name (p1 p2);;name (p)". "*.*" turns

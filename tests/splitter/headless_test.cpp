@@ -122,3 +122,14 @@ TEST(Headless, HelpVersionAndBadArguments)
     EXPECT_NE(run({QStringLiteral("--split")}).status, 0) << "--split needs a file";
     EXPECT_NE(run({QStringLiteral("--bogus"), QStringLiteral("--split"), QStringLiteral("x")}).status, 0);
 }
+
+TEST(Headless, UnreadableFileEndsWithTheReadersError)
+{
+    // Reading a process's own memory from its start fails: an unreadable file
+    // even for a user who may read everything.
+    if (!QFileInfo(QStringLiteral("/proc/self/mem")).isFile())
+        GTEST_SKIP() << "no unreadable file to try";
+    const tresult got = run({QStringLiteral("--split"), QStringLiteral("/proc/self/mem")});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_TRUE(got.err.startsWith(QStringLiteral("modcleaver: Cannot read file \"/proc/self/mem\"."))) << str(got.err);
+}

@@ -68,7 +68,8 @@ inline void ensureapplication()
         static int argc = 1;
         static char name[] = "splitter_tests";
         static char *argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        static QApplication *app = new QApplication(argc, argv);
+        (void)app;
     }
 }
 
