@@ -154,11 +154,12 @@ struct TXMLBuilder {
 
 namespace {
 
-// 1-based line and column (in bytes) of a byte offset.
+// 1-based line and column of a byte offset into UTF-8 bytes; the column
+// counts characters, and a byte-order mark counts for nothing.
 void lineAndColumn(const QByteArray &bytes, qint64 offset, int &line, int &column)
 {
     line = 1;
-    qint64 lineStart = 0;
+    qint64 lineStart = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const qint64 end = qMin<qint64>(offset, bytes.size());
     for (qint64 i = 0; i < end; ++i) {
         const char c = bytes[i];
@@ -167,7 +168,9 @@ void lineAndColumn(const QByteArray &bytes, qint64 offset, int &line, int &colum
             lineStart = i + 1;
         }
     }
-    column = int(end - lineStart) + 1;
+    column = 1;
+    for (qint64 i = lineStart; i < end; ++i)
+        column += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
 }
 
 } // namespace

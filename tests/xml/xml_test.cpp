@@ -319,6 +319,8 @@ TEST(XmlReader, MalformedDocumentsNameTheirPosition)
         {"<a>text</a>\n  <second/>", 2, 4, "More than one document element"},
         {"<a/>junk", 1, 5, "Text outside the document element"},
         {"<1a/>", 1, 2, ""},
+        {"\xEF\xBB\xBF<a>\r\n<b>\r\n</a>", 3, 3, "Start-end tags mismatch"},
+        {"<a x=\"\xC3\xA4\xE2\x9C\x93\"></b>", 1, 13, "Start-end tags mismatch"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.input);
