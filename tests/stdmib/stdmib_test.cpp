@@ -478,7 +478,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"P-BRIDGE-MIB", {"P-BRIDGE-MIB"}},
                       Agreement{"Q-BRIDGE-MIB", {"Q-BRIDGE-MIB"}},
                       Agreement{"RMON-MIB", {"RMON-MIB"}},
-                      Agreement{"RMON2-MIB", {"RMON2-MIB"}}),
+                      Agreement{"RMON2-MIB", {"RMON2-MIB"}},
+                      Agreement{"LLDP-MIB", {"LLDP-MIB"}}),
     agreementName);
 
 } // namespace
