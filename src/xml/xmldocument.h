@@ -116,11 +116,14 @@ public:
     // attribute values alike: leading and trailing characters up to U+0020 are
     // removed; inside, a raw LF is dropped and a raw CR becomes one blank that
     // swallows the blanks after it; then "&#x0d;" (CR LF), "&lt;", "&gt;",
-    // "&quot;" and "&amp;" are undone, and no other reference. A UTF-8
-    // byte-order mark is skipped, comments, processing instructions and the
-    // document type are passed over, CDATA content counts as text, and no
-    // external entity is ever read. Throws exmlerror for a malformed document;
-    // the root is then unchanged.
+    // "&quot;" and "&amp;" are undone, and no other reference. The text of
+    // an element is all its text and CDATA pieces joined. A UTF-8 byte-order
+    // mark is skipped; UTF-16 and UTF-32 are recognised by theirs, Latin-1
+    // and Windows-1252 by the declaration. Comments, processing
+    // instructions and the document type are passed over, and no external
+    // entity is ever read. Throws exmlerror for a malformed document (also
+    // for text or a second element beside the root); the root is then
+    // unchanged.
     void LoadFromBytes(const QByteArray &bytes);
     // Reads the device to its end and parses what it read.
     void LoadFromStream(QIODevice &stream);

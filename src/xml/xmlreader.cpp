@@ -4,6 +4,11 @@
 
 #include "xml/xmldocument.h"
 
+#include "textfile/asciicase.h"
+#include "textfile/textfile.h"
+
+#include <QRegularExpression>
+
 #include <pugixml.hpp>
 
 #include <string>
@@ -173,10 +178,33 @@ void lineAndColumn(const QByteArray &bytes, qint64 offset, int &line, int &colum
         column += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
 }
 
+// True when the document starts with a declaration naming Windows-1252,
+// an encoding pugixml does not know (it knows the UTF forms and Latin-1).
+bool declaresWindows1252(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return false;
+    const qsizetype end = bytes.indexOf("?>");
+    if (end < 0 || end > 512)
+        return false;
+    const QString declaration = QString::fromLatin1(bytes.left(end));
+    static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = encoding.match(declaration);
+    if (!m.hasMatch())
+        return false;
+    const QString name = m.captured(1);
+    return asciicase::equals(name, u"windows-1252") || asciicase::equals(name, u"cp1252");
+}
+
 } // namespace
 
-void TECXMLParser::LoadFromBytes(const QByteArray &bytes)
+void TECXMLParser::LoadFromBytes(const QByteArray &raw)
 {
+    // A Windows-1252 document is turned into UTF-8 first; its line and
+    // column numbers stay the same, its offsets are those of the UTF-8 form.
+    const bool ansi = declaresWindows1252(raw);
+    const QByteArray bytes = ansi ? textfile::decodeAnsi(raw).toUtf8() : raw;
+
     // Raw modes: pugixml leaves references, CR and LF as they are for the
     // rules above; comments, processing instructions, the declaration and
     // the document type are parsed over and dropped. pugixml has no support
@@ -186,7 +214,8 @@ void TECXMLParser::LoadFromBytes(const QByteArray &bytes)
     constexpr unsigned options = pugi::parse_cdata | pugi::parse_embed_pcdata | pugi::parse_fragment;
     pugi::xml_document doc;
     const pugi::xml_parse_result result =
-        doc.load_buffer(bytes.constData(), std::size_t(bytes.size()), options, pugi::encoding_auto);
+        doc.load_buffer(bytes.constData(), std::size_t(bytes.size()), options,
+                        ansi ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!result) {
         int line = 0, column = 0;
         // The offset counts bytes of the input only when no conversion took place.

@@ -290,6 +290,16 @@ TEST(XmlReader, ByteOrderMarkAndStreams)
     // The declaration's encoding is honoured.
     doc.LoadFromBytes("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE4</r>");
     EXPECT_EQ(doc.Root()->Text(), QStringLiteral("ä"));
+    doc.LoadFromBytes("<?xml version='1.0' encoding='Windows-1252'?><r a=\"\x80\">\xE4\x93q\x94</r>");
+    EXPECT_EQ(doc.Root()->Text(), QStringLiteral("ä“q”"));
+    EXPECT_EQ(doc.Root()->Param(u"a"), QStringLiteral("€"));
+    try {
+        doc.LoadFromBytes("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<r>\xE4\xE4</x>");
+        ADD_FAILURE() << "no error";
+    } catch (const exmlerror &e) {
+        EXPECT_EQ(e.line(), 2);
+        EXPECT_EQ(e.column(), 8);
+    }
 }
 
 TEST(XmlReader, EntitiesOfTheDocumentTypeAreNeverResolved)
