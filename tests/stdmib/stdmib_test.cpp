@@ -479,7 +479,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"Q-BRIDGE-MIB", {"Q-BRIDGE-MIB"}},
                       Agreement{"RMON-MIB", {"RMON-MIB"}},
                       Agreement{"RMON2-MIB", {"RMON2-MIB"}},
-                      Agreement{"LLDP-MIB", {"LLDP-MIB"}}),
+                      Agreement{"LLDP-MIB", {"LLDP-MIB"}},
+                      Agreement{"IEEE8023-LAG-MIB", {"IEEE8023-LAG-MIB"}}),
     agreementName);
 
 } // namespace
