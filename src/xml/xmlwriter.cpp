@@ -10,6 +10,9 @@
 //   Escaping of texts and attribute values, in this order: & < > " and then
 //   each CR LF pair as "&#x0d;". Nothing else, so apostrophes, lone CR or LF
 //   and non-ASCII characters are written as they are (UTF-8).
+//   The one exception: U+0000 is left out. No XML file can hold it, and a
+//   NUL byte would make the whole file unreadable for every XML reader,
+//   ours included.
 
 #include "xml/xmldocument.h"
 
@@ -66,6 +69,8 @@ void appendText(std::string &out, QStringView text, bool escape)
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 0x80) {
+            if (c == 0)
+                continue;
             if (escape) {
                 switch (c) {
                 case u'&': out += "&amp;"; continue;

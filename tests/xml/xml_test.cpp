@@ -87,6 +87,7 @@ TEST(XmlWriter, OnlyCrLfPairsAreEscapedLoneBreaksAndControlsStayRaw)
         {QStringLiteral("&#x0d;"), "&amp;#x0d;"},
         {QStringLiteral("ä€😀"), "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
         {QString(QChar(0xD800)) + QStringLiteral("x"), "\xEF\xBF\xBDx"},
+        {QStringLiteral("nul") + QChar(0) + QStringLiteral("gone"), "nulgone"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.text.toStdString());
@@ -202,6 +203,8 @@ TEST(XmlReader, RoundTripKeepsInnerBreaksAndEscapesButNotEndsOrLoneBreaks)
         {QStringLiteral("lone\nfeed"), QStringLiteral("lonefeed")},
         {QStringLiteral("lone\rreturn"), QStringLiteral("lone return")},
         {QStringLiteral("&#x0d; literal"), QStringLiteral("&#x0d; literal")},
+        {QStringLiteral("ctl\x01\x1f\x7f chars"), QStringLiteral("ctl\x01\x1f\x7f chars")},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("ab")},
         {QStringLiteral("日本語 Ελληνικά 😀"), QStringLiteral("日本語 Ελληνικά 😀")},
     };
     for (const Row &row : rows) {
