@@ -61,16 +61,29 @@ inline QStringList entries(const QString &folder)
 inline std::string str(const QString &s) { return s.toStdString(); }
 inline std::string str(const QStringList &l) { return l.join(QStringLiteral("\n")).toStdString(); }
 
-// The widgets need an application object; one lives for the whole run.
+// The widgets need an application object: one for the whole run, made on
+// first use and deleted after the last test.
 inline void ensureapplication()
 {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "splitter_tests";
-        static char *argv[] = {name, nullptr};
-        static QApplication *app = new QApplication(argc, argv);
-        (void)app;
+    struct tapplicationowner : ::testing::Environment {
+        QApplication *app = nullptr;
+        void TearDown() override
+        {
+            delete app;
+            app = nullptr;
+        }
+    };
+    static tapplicationowner *owner = nullptr;
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "splitter_tests";
+    static char *argv[] = {name, nullptr};
+    if (!owner) {
+        owner = new tapplicationowner;
+        ::testing::AddGlobalTestEnvironment(owner);
     }
+    owner->app = new QApplication(argc, argv);
 }
 
 } // namespace splittertest
