@@ -481,7 +481,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"RMON2-MIB", {"RMON2-MIB"}},
                       Agreement{"LLDP-MIB", {"LLDP-MIB"}},
                       Agreement{"IEEE8023-LAG-MIB", {"IEEE8023-LAG-MIB"}},
-                      Agreement{"IEEE8021-PAE-MIB", {"IEEE8021-PAE-MIB"}}),
+                      Agreement{"IEEE8021-PAE-MIB", {"IEEE8021-PAE-MIB"}},
+                      Agreement{"DIFFSERV-MIB", {"DIFFSERV-MIB"}}),
     agreementName);
 
 } // namespace
