@@ -482,7 +482,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"LLDP-MIB", {"LLDP-MIB"}},
                       Agreement{"IEEE8023-LAG-MIB", {"IEEE8023-LAG-MIB"}},
                       Agreement{"IEEE8021-PAE-MIB", {"IEEE8021-PAE-MIB"}},
-                      Agreement{"DIFFSERV-MIB", {"DIFFSERV-MIB"}}),
+                      Agreement{"DIFFSERV-MIB", {"DIFFSERV-MIB"}},
+                      Agreement{"OSPF-MIB", {"OSPF-MIB"}}),
     agreementName);
 
 } // namespace
