@@ -15,9 +15,9 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
