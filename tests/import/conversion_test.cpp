@@ -234,3 +234,28 @@ TEST_F(ImportTest, ReplaceListAndDescriptionLimit)
     EXPECT_EQ(cut->description.size(), 3800 + 109);
     EXPECT_TRUE(cut->description.startsWith(QString(3800, u'c') + QStringLiteral(" ###### This description is too long")));
 }
+
+TEST_F(ImportTest, ObjectsOfTheStandardModuleJoinEveryImport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("program"));
+    const QString stdmib = program + QStringLiteral("/stdmib/");
+    QDir().mkpath(stdmib);
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("program/stdmib/ZQ-SMI.mib")), stdmib + QStringLiteral("ZQ-SMI.mib")));
+    QFile std(fixture(QStringLiteral("program/stdmib/ZELQUOR-STANDARD-MIB.mib")));
+    ASSERT_TRUE(std.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(std.readAll());
+    text.replace(QStringLiteral("\nEND"), QStringLiteral("\nzqStdCounter OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only\n"
+                                                         "    STATUS current DESCRIPTION \"x\" ::= { enterprises 64999 100 }\nEND"));
+    writeText(stdmib + QStringLiteral("ZELQUOR-STANDARD-MIB.mib"), text);
+
+    ASSERT_TRUE(import(fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")), folder(fixture(QStringLiteral("user"))), stdmib,
+                       program));
+    // First in the library, named after the chosen module; the second copy of
+    // the standard module (ZQ-SMI imports from it) is not converted again.
+    ASSERT_EQ(lib.count(), 19);
+    EXPECT_EQ(lib.GetOidData(0)->name, QStringLiteral("ZQ-BASIC-MIB|enterprises|zq std counter"));
+    EXPECT_EQ(lib.GetOidData(0)->oid, QStringLiteral("1.3.6.1.4.1.64999.100.0"));
+    EXPECT_EQ(lib.GetOidData(0)->typ, vmDiff);
+}
