@@ -483,7 +483,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"IEEE8023-LAG-MIB", {"IEEE8023-LAG-MIB"}},
                       Agreement{"IEEE8021-PAE-MIB", {"IEEE8021-PAE-MIB"}},
                       Agreement{"DIFFSERV-MIB", {"DIFFSERV-MIB"}},
-                      Agreement{"OSPF-MIB", {"OSPF-MIB"}}),
+                      Agreement{"OSPF-MIB", {"OSPF-MIB"}},
+                      Agreement{"VPN-TC-STD-MIB", {"VPN-TC-STD-MIB"}},
+                      Agreement{"PerfHist-TC-MIB", {"PerfHist-TC-MIB"}}),
     agreementName);
 
 } // namespace
