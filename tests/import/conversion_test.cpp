@@ -259,3 +259,34 @@ TEST_F(ImportTest, ObjectsOfTheStandardModuleJoinEveryImport)
     EXPECT_EQ(lib.GetOidData(0)->oid, QStringLiteral("1.3.6.1.4.1.64999.100.0"));
     EXPECT_EQ(lib.GetOidData(0)->typ, vmDiff);
 }
+
+TEST_F(ImportTest, ConversionErrorKeepsWhatWasAddedAndNamesSharedTables)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("ZQ-INPLACE-MIB.mib"));
+    writeText(file, QStringLiteral(
+                        "ZQ-INPLACE-MIB DEFINITIONS ::= BEGIN\n"
+                        "IMPORTS OBJECT-TYPE, Integer32, zelquor FROM ZQ-SMI;\n"
+                        "zqIn OBJECT IDENTIFIER ::= { zelquor 4 }\n"
+                        "zqA OBJECT-TYPE SYNTAX INTEGER { on(1), off(2) } MAX-ACCESS read-only STATUS current\n"
+                        "    DESCRIPTION \"a\" ::= { zqIn 1 }\n"
+                        "zqB OBJECT-TYPE SYNTAX INTEGER { on(1), off(2) } MAX-ACCESS read-only STATUS current\n"
+                        "    DESCRIPTION \"b\" ::= { zqIn 2 }\n"
+                        "zqTable OBJECT-TYPE SYNTAX SEQUENCE OF ZqEntry MAX-ACCESS not-accessible STATUS current\n"
+                        "    DESCRIPTION \"t\" ::= { zqIn 3 }\n"
+                        "zqEntry OBJECT-TYPE SYNTAX SEQUENCE { zqCol Integer32 } MAX-ACCESS not-accessible\n"
+                        "    STATUS current DESCRIPTION \"e\" INDEX { zqCol } ::= { zqTable 1 }\n"
+                        "zqCol OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current\n"
+                        "    DESCRIPTION \"c\" ::= { zqEntry 1 }\n"
+                        "END\n"));
+    try {
+        import(file, folder(dir.path()), folder(fixture(QStringLiteral("program/stdmib"))));
+        ADD_FAILURE() << "no error raised";
+    } catch (const eimporterror &e) {
+        EXPECT_EQ(e.filename(), file);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("zqEntry"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(names(), QStringList({"ZQ-INPLACE-MIB|zq in|zqa", "ZQ-INPLACE-MIB|zq in|zqb"}));
+    EXPECT_EQ(lookupNames(), QStringList({"oid.zq-inplace-mib.multiple.zqa-zqb"}));
+}
