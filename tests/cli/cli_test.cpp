@@ -237,3 +237,13 @@ TEST_F(CliTest, RealModulesImportWithoutErrors)
     EXPECT_LE(r.code, 1) << r.err.toStdString();
     EXPECT_GT(entryCount(output), 50);
 }
+
+TEST_F(CliTest, UnwritableOutputIsAnError)
+{
+    const QString out = dir.filePath(QStringLiteral("no-such-folder/out.oidlib"));
+    const tresult r = run({"import", "--std-folder", stdFolder(), "--output", out, basic()});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral(":1: "))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("out.oidlib"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
