@@ -485,7 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"DIFFSERV-MIB", {"DIFFSERV-MIB"}},
                       Agreement{"OSPF-MIB", {"OSPF-MIB"}},
                       Agreement{"VPN-TC-STD-MIB", {"VPN-TC-STD-MIB"}},
-                      Agreement{"PerfHist-TC-MIB", {"PerfHist-TC-MIB"}}),
+                      Agreement{"PerfHist-TC-MIB", {"PerfHist-TC-MIB"}},
+                      Agreement{"POWER-ETHERNET-MIB", {"POWER-ETHERNET-MIB"}}),
     agreementName);
 
 } // namespace
