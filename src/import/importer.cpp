@@ -31,15 +31,7 @@ namespace {
 
 const QString objectType = QStringLiteral("OBJECT-TYPE");
 
-QString paramValue(const tmibentry &v, const QString &name)
-{
-    for (const QString &line : v.params()) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && asciicase::equals(QStringView(line).left(eq), name))
-            return line.mid(eq + 1);
-    }
-    return QString();
-}
+QString paramValue(const tmibentry &v, const QString &name) { return mibimport::paramValue(v.params(), name); }
 
 QString folderOf(const QString &path)
 {

@@ -2,6 +2,7 @@
 
 #include "import/importer.h"
 #include "import/libaccess.h"
+#include "import/names.h"
 
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/toiddata.h"
@@ -32,18 +33,6 @@ void setlookuptag(TZelProperty &table, const QString &tag)
 } // namespace mibimport
 
 namespace {
-
-// The value of the first "name=value" line whose name equals `name`, ASCII
-// case-blind; empty when there is none.
-QString paramValue(const QStringList &params, const QString &name)
-{
-    for (const QString &line : params) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && asciicase::equals(QStringView(line).left(eq), name))
-            return line.mid(eq + 1);
-    }
-    return QString();
-}
 
 // Comma-separated text as the reader writes it for LOOKUPS: an item holding
 // a blank, a comma or a double quote stands in double quotes with its own

@@ -261,6 +261,16 @@ QString stripComments(const QString &text)
     return out;
 }
 
+QString paramValue(const QStringList &params, const QString &name)
+{
+    for (const QString &line : params) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && asciicase::equals(QStringView(line).left(eq), name))
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
 QString trimControls(const QString &text)
 {
     qsizetype b = 0, e = text.size();

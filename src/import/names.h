@@ -65,6 +65,10 @@ QString stripComments(const QString &text);
 // text, in capitals; empty when the first DEFINITIONS is no header.
 QString headerModuleName(const QString &strippedtext);
 
+// The value of the first "name=value" line whose name equals `name` (ASCII
+// case-blind), as the reader records clauses; empty when there is none.
+QString paramValue(const QStringList &params, const QString &name);
+
 // Leading and trailing characters up to code 32 removed.
 QString trimControls(const QString &text);
 
