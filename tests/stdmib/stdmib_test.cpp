@@ -486,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Agreement{"OSPF-MIB", {"OSPF-MIB"}},
                       Agreement{"VPN-TC-STD-MIB", {"VPN-TC-STD-MIB"}},
                       Agreement{"PerfHist-TC-MIB", {"PerfHist-TC-MIB"}},
-                      Agreement{"POWER-ETHERNET-MIB", {"POWER-ETHERNET-MIB"}}),
+                      Agreement{"POWER-ETHERNET-MIB", {"POWER-ETHERNET-MIB"}},
+                      Agreement{"RIPv2-MIB", {"RIPv2-MIB"}}),
     agreementName);
 
 } // namespace
