@@ -365,9 +365,28 @@ TEST(StdmibFolder, SmiV1MacroModulesServeAnSmiV1Module)
 // Agreement with the published modules (skipped without the collection).
 
 struct Agreement {
-    const char *ours;                // module file in stdmib/ (without ".mib")
-    std::vector<const char *> published; // published modules that define the same names
+    std::string ours;                   // module file in stdmib/ (without ".mib")
+    std::vector<std::string> published; // published modules that define the same names
 };
+
+// One row per module file of stdmib/, compared with the published module of
+// the same name. The maker's standard module gathers names of three
+// published modules; the SMIv1 macro modules have no published counterpart
+// in the collection (only stand-ins) and are covered by the folder tests.
+std::vector<Agreement> agreements()
+{
+    std::vector<Agreement> rows;
+    for (const QString &path : stdmibFiles()) {
+        const std::string module = s(QFileInfo(path).completeBaseName());
+        if (module == "RFC-1212" || module == "RFC-1215")
+            continue;
+        if (module == s(standardModule))
+            rows.push_back({module, {"SNMPv2-SMI", "SNMPv2-TC", "RFC1155-SMI"}});
+        else
+            rows.push_back({module, {module}});
+    }
+    return rows;
+}
 
 void PrintTo(const Agreement &a, std::ostream *os) { *os << a.ours; }
 
@@ -381,14 +400,14 @@ TEST_P(StdmibAgreement, ObjectsAndTypesAgreeWithThePublishedModule)
 
     ModuleSet ours({stdmibDir});
     QString error;
-    ASSERT_TRUE(ours.addOwn(stdmibDir + '/' + a.ours + ".mib", &error)) << s(error);
+    ASSERT_TRUE(ours.addOwn(stdmibDir + '/' + QString::fromStdString(a.ours) + ".mib", &error)) << s(error);
 
     // The published side reads imports from the collection, and only falls
     // back to our folder for modules the collection lacks.
     ModuleSet published({rfcDir, stdmibDir}, true);
     ModuleFolder rfc(rfcDir);
-    for (const char *module : a.published) {
-        const QString path = rfc.find(QString::fromLatin1(module));
+    for (const std::string &module : a.published) {
+        const QString path = rfc.find(QString::fromStdString(module));
         if (path.isEmpty())
             GTEST_SKIP() << "no published " << module;
         ASSERT_TRUE(published.addOwn(path, &error)) << s(error);
@@ -452,42 +471,6 @@ std::string agreementName(const ::testing::TestParamInfo<Agreement> &info)
     return n;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Published, StdmibAgreement,
-    ::testing::Values(Agreement{"ZELQUOR-STANDARD-MIB", {"SNMPv2-SMI", "SNMPv2-TC", "RFC1155-SMI"}},
-                      Agreement{"SNMPv2-SMI", {"SNMPv2-SMI"}},
-                      Agreement{"SNMPv2-TC", {"SNMPv2-TC"}},
-                      Agreement{"SNMPv2-CONF", {"SNMPv2-CONF"}},
-                      Agreement{"RFC1155-SMI", {"RFC1155-SMI"}},
-                      Agreement{"RFC1213-MIB", {"RFC1213-MIB"}},
-                      Agreement{"SNMPv2-MIB", {"SNMPv2-MIB"}},
-                      Agreement{"IANAifType-MIB", {"IANAifType-MIB"}},
-                      Agreement{"IF-MIB", {"IF-MIB"}},
-                      Agreement{"INET-ADDRESS-MIB", {"INET-ADDRESS-MIB"}},
-                      Agreement{"SNMP-FRAMEWORK-MIB", {"SNMP-FRAMEWORK-MIB"}},
-                      Agreement{"HCNUM-TC", {"HCNUM-TC"}},
-                      Agreement{"IPV6-TC", {"IPV6-TC"}},
-                      Agreement{"ENTITY-MIB", {"ENTITY-MIB"}},
-                      Agreement{"UUID-TC-MIB", {"UUID-TC-MIB"}},
-                      Agreement{"IANA-ENTITY-MIB", {"IANA-ENTITY-MIB"}},
-                      Agreement{"SNMP-TARGET-MIB", {"SNMP-TARGET-MIB"}},
-                      Agreement{"IANA-ADDRESS-FAMILY-NUMBERS-MIB", {"IANA-ADDRESS-FAMILY-NUMBERS-MIB"}},
-                      Agreement{"LLDP-V2-TC-MIB", {"LLDP-V2-TC-MIB"}},
-                      Agreement{"MPLS-TC-STD-MIB", {"MPLS-TC-STD-MIB"}},
-                      Agreement{"BRIDGE-MIB", {"BRIDGE-MIB"}},
-                      Agreement{"P-BRIDGE-MIB", {"P-BRIDGE-MIB"}},
-                      Agreement{"Q-BRIDGE-MIB", {"Q-BRIDGE-MIB"}},
-                      Agreement{"RMON-MIB", {"RMON-MIB"}},
-                      Agreement{"RMON2-MIB", {"RMON2-MIB"}},
-                      Agreement{"LLDP-MIB", {"LLDP-MIB"}},
-                      Agreement{"IEEE8023-LAG-MIB", {"IEEE8023-LAG-MIB"}},
-                      Agreement{"IEEE8021-PAE-MIB", {"IEEE8021-PAE-MIB"}},
-                      Agreement{"DIFFSERV-MIB", {"DIFFSERV-MIB"}},
-                      Agreement{"OSPF-MIB", {"OSPF-MIB"}},
-                      Agreement{"VPN-TC-STD-MIB", {"VPN-TC-STD-MIB"}},
-                      Agreement{"PerfHist-TC-MIB", {"PerfHist-TC-MIB"}},
-                      Agreement{"POWER-ETHERNET-MIB", {"POWER-ETHERNET-MIB"}},
-                      Agreement{"RIPv2-MIB", {"RIPv2-MIB"}}),
-    agreementName);
+INSTANTIATE_TEST_SUITE_P(Published, StdmibAgreement, ::testing::ValuesIn(agreements()), agreementName);
 
 } // namespace
