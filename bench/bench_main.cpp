@@ -71,12 +71,15 @@ void BM_ParseModule(benchmark::State &state)
 {
     const int objects = int(state.range(0));
     const QString text = mibgen::module(objects);
-    for (auto _ : state) {
+    auto run = [&] {
         tmibfile reader;
         reader.loadfromtext(text, QStringLiteral("BENCH-GEN-MIB.mib"));
         reader.parse();
         benchmark::DoNotOptimize(reader.getvaluecount());
-    }
+    };
+    run(); // warm-up: the first run of a size pays for growing the heap
+    for (auto _ : state)
+        run();
     perItem(state, objects);
     state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
 }
@@ -90,12 +93,15 @@ void BM_ImportModule(benchmark::State &state)
     const QString user = dir.path() + QLatin1Char('/');
     const QString std = sourceDir + QStringLiteral("/stdmib/");
     int64_t entries = 0;
-    for (auto _ : state) {
+    auto run = [&] {
         TOidFile lib;
         if (!importfrommib(lib, file, user, std, sourceDir))
             state.SkipWithError("import returned false");
         entries = lib.count();
-    }
+    };
+    run(); // warm-up, as above
+    for (auto _ : state)
+        run();
     perItem(state, objects);
     state.counters["entries"] = double(entries);
 }
@@ -106,6 +112,7 @@ void BM_SaveLibrary(benchmark::State &state)
     auto lib = makeLibrary(entries);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.oidlib"));
+    lib->savetofile(path); // warm-up, as above
     for (auto _ : state)
         lib->savetofile(path);
     perItem(state, entries);
@@ -117,12 +124,15 @@ void BM_LoadLibrary(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.oidlib"));
     makeLibrary(entries)->savetofile(path);
-    for (auto _ : state) {
+    auto run = [&] {
         TOidFile lib;
         const QString msg = lib.loadfromfile(path);
         if (!msg.isEmpty() || lib.count() != entries)
             state.SkipWithError("library did not load");
-    }
+    };
+    run(); // warm-up, as above
+    for (auto _ : state)
+        run();
     perItem(state, entries);
 }
 

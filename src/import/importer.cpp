@@ -1,6 +1,7 @@
 // The import run: module resolution and the conversion of objects into entries.
 
 #include "import/importer.h"
+#include "import/lookupindex.h"
 #include "import/libaccess.h"
 #include "import/modulesearch.h"
 #include "import/names.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <memory>
+#include <optional>
 
 using namespace mibimport;
 
@@ -80,6 +82,9 @@ private:
     QString fmainmodule;
     tdescriptionwords fwords;
     QStringList freplacelist;
+    // Built at the first enumeration; the map changes only through this run
+    // until optimizeLookups.
+    std::optional<tlookupindex> flookupindex;
     bool fresult = true;
 };
 
@@ -380,7 +385,9 @@ void timportrun::convert(int index)
 
     TOidData *added = entry.get();
     addEntry(flib, entry.release());
-    syncLookups(flib, *added, object, freader);
+    if (!flookupindex)
+        flookupindex.emplace(lookupsOf(flib));
+    mibimport::syncLookups(flib, *added, object, freader, &*flookupindex);
     stat.addoid(added->name, added->oid, 2);
 
     if (verboseOf(flib) >= 2) {

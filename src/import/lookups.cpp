@@ -2,6 +2,7 @@
 
 #include "import/importer.h"
 #include "import/libaccess.h"
+#include "import/lookupindex.h"
 #include "import/names.h"
 
 #include "mibreader/tmibfile.h"
@@ -87,9 +88,60 @@ bool identicalTables(const TZelProperty &a, const TZelProperty &b)
     return true;
 }
 
+// A text that two tables share exactly when identicalTables holds for them.
+QString contentKey(const TZelProperty &table)
+{
+    QString key;
+    for (int r = 0; r < table.GetRowCount(); ++r) {
+        const QString value = table.GetStrings(r);
+        const QString description = asciicase::toLower(table.GetDescriptions(r));
+        key += QString::number(value.size()) + u':' + value + QString::number(description.size()) + u':' + description;
+    }
+    return key;
+}
+
 } // namespace
 
+namespace mibimport {
+
+tlookupindex::tlookupindex(const TZelPropertyMap &map)
+{
+    // Map order is ascending key order, so the first name stored per content
+    // is the first identical table a walk of the map would meet.
+    for (int i = 0; i < map.Count(); ++i) {
+        const QString key = contentKey(*map.getproperties(i));
+        if (!ffirst.contains(key))
+            ffirst.insert(key, map.getnames(i));
+    }
+    ffirst.squeeze();
+}
+
+QString tlookupindex::find(const TZelProperty &table) const
+{
+    return ffirst.value(contentKey(table));
+}
+
+void tlookupindex::added(const QString &name, const TZelProperty &table)
+{
+    QString &first = ffirst[contentKey(table)];
+    if (first.isNull() || name < first)
+        first = name;
+}
+
+} // namespace mibimport
+
 void syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const tmibfile &reader)
+{
+    mibimport::syncLookups(lib, entry, object, reader, nullptr);
+}
+
+QString createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object, TZelProperty &newtable)
+{
+    return mibimport::createLookupname(lib, entry, object, newtable, nullptr);
+}
+
+void mibimport::syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const tmibfile &reader,
+                            tlookupindex *index)
 {
     const QString syntax = paramValue(object.params(), QStringLiteral("SYNTAX"));
     const QString items = paramValue(object.params(), QStringLiteral("LOOKUPS"));
@@ -115,7 +167,7 @@ void syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const 
         }
     }
 
-    const QString name = createLookupname(lib, entry, object, *table);
+    const QString name = createLookupname(lib, entry, object, *table, index);
     entry.lookupname = name;
     TZelPropertyMap &map = lookupsOf(lib);
     if (map.IndexOf(name) >= 0) {
@@ -125,10 +177,13 @@ void syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const 
             setlookuptag(*existing, lookuptag(*existing) + tag);
     } else {
         map.getitem(name)->Assign(*table);
+        if (index)
+            index->added(name, *table);
     }
 }
 
-QString createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object, TZelProperty &newtable)
+QString mibimport::createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object,
+                                    TZelProperty &newtable, const tlookupindex *index)
 {
     const QString entryname = entry.name;
     const qsizetype bar = entryname.lastIndexOf(u'|');
@@ -142,15 +197,20 @@ QString createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &
     base.remove(u' ');
 
     const QString objectname = asciicase::toLower(object.name());
-    TZelPropertyMap &map = lookupsOf(lib);
-    for (int i = 0; i < map.Count(); ++i) {
-        const TZelProperty *table = map.getproperties(i);
-        if (!identicalTables(*table, newtable))
-            continue;
-        const QString name = map.getnames(i);
-        if (!name.startsWith(QStringLiteral("orvane.")) && !name.contains(objectname))
+    QString found;
+    if (index) {
+        found = index->find(newtable);
+    } else {
+        TZelPropertyMap &map = lookupsOf(lib);
+        for (int i = 0; i < map.Count() && found.isNull(); ++i) {
+            if (identicalTables(*map.getproperties(i), newtable))
+                found = map.getnames(i);
+        }
+    }
+    if (!found.isNull()) {
+        if (!found.startsWith(QStringLiteral("orvane.")) && !found.contains(objectname))
             setlookuptag(newtable, lookuptag(newtable) + objectname + u'-');
-        return name;
+        return found;
     }
     return asciicase::toLower(QStringLiteral("oid.") + base + object.name());
 }
@@ -164,6 +224,14 @@ void optimizeLookups(TOidFile &lib)
         QStringList names;
         for (int i = 0; i < map.Count(); ++i)
             names << map.getnames(i);
+        // Entries by the table they name, so that renaming a table does not
+        // walk the whole library.
+        QHash<QString, QList<TOidData *>> users;
+        for (int e = 0; e < lib.count(); ++e) {
+            TOidData *entry = lib.GetOidData(e);
+            if (!entry->lookupname.isEmpty())
+                users[entry->lookupname].append(entry);
+        }
         for (qsizetype i = names.size() - 1; i >= 0; --i) {
             const QString oldname = names[i];
             if (map.IndexOf(oldname) < 0)
@@ -186,11 +254,10 @@ void optimizeLookups(TOidFile &lib)
             // copying the table onto itself and deleting it would lose it.
             if (newname == oldname)
                 continue;
-            for (int e = 0; e < lib.count(); ++e) {
-                TOidData *entry = lib.GetOidData(e);
-                if (entry->lookupname == oldname)
-                    entry->lookupname = newname;
-            }
+            const QList<TOidData *> renamed = users.take(oldname);
+            for (TOidData *entry : renamed)
+                entry->lookupname = newname;
+            users[newname].append(renamed);
             std::unique_ptr<TZelProperty> copy = std::make_unique<TZelProperty>(1);
             copy->Assign(*table);
             map.getitem(newname)->Assign(*copy);

@@ -143,6 +143,24 @@ TEST_F(LookupTest, OrvaneTablesAreReusedUnderTheirOwnName)
     EXPECT_EQ(lookuptag(*lib.Lookups.getitem(QStringLiteral("orvane.updown"))), QString());
 }
 
+TEST_F(LookupTest, ImportTakesTheFirstIdenticalTableInMapOrder)
+{
+    // Stored in the opposite of map order: the import must still take the
+    // table that comes first by key, as a walk of the map would.
+    for (const char *name : {"orvane.zz-updown", "orvane.aa-updown"}) {
+        TZelProperty *t = lib.Lookups.getitem(QString::fromUtf8(name));
+        const char *items[][2] = {{"1", "Up"}, {"2", "DOWN"}, {"3", "testing"}};
+        for (int r = 0; r < 3; ++r) {
+            t->AddRow();
+            t->SetStrings(r, QString::fromUtf8(items[r][0]));
+            t->SetDescriptions(r, QString::fromUtf8(items[r][1]));
+        }
+    }
+    ASSERT_TRUE(importBasic());
+    EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.5.0"))->lookupname, QStringLiteral("orvane.aa-updown"));
+    EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.6.0"))->lookupname, QStringLiteral("orvane.aa-updown"));
+}
+
 TEST_F(LookupTest, ImportNamesSharedTablesWithMultiple)
 {
     ASSERT_TRUE(importBasic());

@@ -1,0 +1,37 @@
+#pragma once
+// Finding an identical lookup table without comparing with every table.
+
+#include <QHash>
+#include <QString>
+
+class TOidData;
+class TOidFile;
+class TZelProperty;
+class TZelPropertyMap;
+class tmibentry;
+class tmibfile;
+
+namespace mibimport {
+
+// Maps the content of each table of a map (values as written, descriptions
+// with ASCII capitals lowered) to the name of the first table in map order
+// holding it. Valid while the map changes only through `added`.
+class tlookupindex {
+public:
+    explicit tlookupindex(const TZelPropertyMap &map);
+    // Name of the first identical table, or a null string.
+    QString find(const TZelProperty &table) const;
+    // A table stored under `name` since the index was built.
+    void added(const QString &name, const TZelProperty &table);
+
+private:
+    QHash<QString, QString> ffirst;
+};
+
+// syncLookups and createLookupname of an import run, which keeps an index of
+// the tables instead of walking them all for every enumeration.
+void syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const tmibfile &reader, tlookupindex *index);
+QString createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object, TZelProperty &newtable,
+                         const tlookupindex *index);
+
+} // namespace mibimport
