@@ -102,8 +102,10 @@ public:
             freader.loadfromfile(path);
             freader.parse();
             for (int i = typesBefore; i < freader.gettypecount(); ++i) {
+                // The first definition of a name wins, as in the reader's look-ups.
                 const tasntype *t = freader.gettype(i);
-                ownTypes.insert(t->name().toUpper(), t);
+                if (!ownTypes.contains(t->name().toUpper()))
+                    ownTypes.insert(t->name().toUpper(), t);
             }
             for (int i = valuesBefore; i < freader.getvaluecount(); ++i) {
                 const tmibentry *v = freader.getvalue(i);
@@ -169,8 +171,7 @@ public:
 
     tmibfile freader;
     QHash<QString, const tmibentry *> ownValues;
-    QHash<QString, const tasntype *> ownTypes;
-    QStringList loadedFiles;
+    QHash<QString, const tasntype *> ownTypes; // by upper-case name
 
 private:
     void resolveImports()
@@ -194,7 +195,6 @@ private:
                 throw std::runtime_error(s(QStringLiteral("Missing import module: %1 (imported by %2)")
                                                .arg(module, freader.importfile().at(i))));
             floaded.insert(module.toUpper());
-            loadedFiles << path;
             freader.loadfromfile(path);
             freader.parse();
         }
