@@ -16,7 +16,10 @@ std::string dump(const TZelInternalList &grid)
     for (int r = 0; r < grid.RowCount(); ++r) {
         out += r ? " / " : " ";
         for (int c = 0; c < grid.ColCount(); ++c)
-            out += (c ? "|" : "") + grid.Cell(r, c).toStdString();
+        {
+            out += c ? "|" : "";
+            out += grid.Cell(r, c).toStdString();
+        }
     }
     return out;
 }

@@ -18,7 +18,10 @@ std::string dump(const TZelInternalList &grid)
     for (int r = 0; r < grid.RowCount(); ++r) {
         out += r ? " / " : " ";
         for (int c = 0; c < grid.ColCount(); ++c)
-            out += (c ? "|" : "") + grid.Cell(r, c).toStdString();
+        {
+            out += c ? "|" : "";
+            out += grid.Cell(r, c).toStdString();
+        }
     }
     return out;
 }
@@ -28,7 +31,10 @@ std::string flagsOf(const TZelProperty &t)
     std::string out;
     for (int f = 0; f < ZelPropertyFlagCount; ++f)
         if (t.FlagSet().contains(TZelPropertyFlag(f)))
-            out += " " + zelPropertyFlagName(TZelPropertyFlag(f)).toStdString();
+        {
+            out += ' ';
+            out += zelPropertyFlagName(TZelPropertyFlag(f)).toStdString();
+        }
     return out;
 }
 
