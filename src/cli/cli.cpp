@@ -285,13 +285,16 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
 
     tprogressline progressline(err, showprogress);
     lib.verbose = 2;
-    lib.onstatus = [&](const void *, const QString &text) {
-        if (o.verbose) {
+    // Receivers are set only when something is shown: the import builds its
+    // status and progress texts only for a receiver.
+    if (o.verbose) {
+        lib.onstatus = [&](const void *, const QString &text) {
             progressline.clear();
             out << text << "\n";
-        }
-    };
-    lib.onprogress = [&](const void *, const QString &msg, const QString &detail) { progressline.show(msg, detail); };
+        };
+    }
+    if (showprogress)
+        lib.onprogress = [&](const void *, const QString &msg, const QString &detail) { progressline.show(msg, detail); };
 
     bool allok = true;
     for (const QString &file : o.files) {

@@ -60,14 +60,28 @@ private:
         bool rooted = false;
         QString unresolved; // the first parent name that was not found
     };
+    // The walk up from one parent, as parentChain makes it for that parent,
+    // with what is needed to extend it by a child: whether the walk met the
+    // name "ISO" and whether it stopped at a repeated name.
+    struct tparentwalk {
+        tchain chain;
+        bool sawiso = false;
+        bool cycle = false;
+        QString oid; // chainOid(chain)
+    };
 
     bool isLoaded(const QString &module) const;
     void resolveImports();
     QString findModule(const QString &module);
     void convert(int index);
     tchain parentChain(const tmibentry &object) const;
+    tchain walkChain(const tmibentry &object, bool *sawiso, bool *cycle) const;
+    const tparentwalk &parentWalk(const tmibentry &parent);
+    tchain parentChain(const tmibentry &object, QString *oid);
     static QString chainOid(const tchain &chain);
-    QString memberOid(const tmibentry &member) const;
+    static void appendOwnNumbers(QString &oid, const tmibentry &el);
+    QString memberOid(const tmibentry &member);
+    const QString &readableGroup(const QString &group);
     QString namingColumnOid(const tmibentry &indexvalue);
     const tasntype &entryType(const tmibentry &tableentry) const;
 
@@ -86,6 +100,11 @@ private:
     // until optimizeLookups.
     std::optional<tlookupindex> flookupindex;
     bool fresult = true;
+    // Per-run caches of the conversion: the reader's tables no longer change
+    // once the imports are resolved, and many objects share a parent (every
+    // column of a table) and a group name.
+    QHash<const tmibentry *, tparentwalk> fparentwalks;
+    QHash<QString, QString> freadablegroups;
 };
 
 bool timportrun::isLoaded(const QString &module) const
@@ -170,7 +189,7 @@ void timportrun::resolveImports()
     }
 }
 
-timportrun::tchain timportrun::parentChain(const tmibentry &object) const
+timportrun::tchain timportrun::walkChain(const tmibentry &object, bool *sawiso, bool *cycle) const
 {
     tchain chain;
     chain.elements << &object;
@@ -178,8 +197,10 @@ timportrun::tchain timportrun::parentChain(const tmibentry &object) const
     for (;;) {
         const tmibentry *last = chain.elements.last();
         const QString parent = last->value().isEmpty() ? QString() : last->value().first();
-        if (asciicase::equals(parent, QStringLiteral("ISO")))
+        if (asciicase::equals(parent, QStringLiteral("ISO"))) {
             chain.rooted = true;
+            *sawiso = true;
+        }
         const tmibentry *p = freader.searchvalue(parent);
         if (!p) {
             chain.unresolved = parent;
@@ -190,6 +211,7 @@ timportrun::tchain timportrun::parentChain(const tmibentry &object) const
         if (seen.contains(p->name())) {
             chain.unresolved = parent;
             chain.rooted = false;
+            *cycle = true;
             break;
         }
         seen.insert(p->name());
@@ -198,20 +220,90 @@ timportrun::tchain timportrun::parentChain(const tmibentry &object) const
     return chain;
 }
 
+timportrun::tchain timportrun::parentChain(const tmibentry &object) const
+{
+    bool sawiso = false, cycle = false;
+    return walkChain(object, &sawiso, &cycle);
+}
+
+const timportrun::tparentwalk &timportrun::parentWalk(const tmibentry &parent)
+{
+    auto it = fparentwalks.find(&parent);
+    if (it == fparentwalks.end()) {
+        tparentwalk walk;
+        walk.chain = walkChain(parent, &walk.sawiso, &walk.cycle);
+        walk.oid = chainOid(walk.chain);
+        it = fparentwalks.insert(&parent, std::move(walk));
+    }
+    return *it;
+}
+
+// The chain of `object` as parentChain gives it, and its OID (chainOid),
+// built from the cached walk of its parent. The walk from the object is the
+// walk from its parent with one more step in front, unless a name on the
+// parent's walk equals the object's own name: then the object's walk stops
+// there, and it is walked in full.
+timportrun::tchain timportrun::parentChain(const tmibentry &object, QString *oid)
+{
+    const QString parentname = object.value().isEmpty() ? QString() : object.value().first();
+    const tmibentry *p = freader.searchvalue(parentname);
+    bool direct = p == nullptr;
+    const tparentwalk *walk = nullptr;
+    if (!direct) {
+        walk = &parentWalk(*p);
+        const QString objectname = object.name();
+        for (const tmibentry *el : walk->chain.elements) {
+            if (el->name() == objectname) {
+                direct = true;
+                break;
+            }
+        }
+    }
+    if (direct) {
+        tchain chain = parentChain(object);
+        *oid = chainOid(chain);
+        return chain;
+    }
+    tchain chain;
+    chain.elements.reserve(walk->chain.elements.size() + 1);
+    chain.elements << &object;
+    chain.elements << walk->chain.elements;
+    chain.unresolved = walk->chain.unresolved;
+    chain.rooted = !walk->cycle && (walk->sawiso || asciicase::equals(parentname, QStringLiteral("ISO")));
+    *oid = walk->oid;
+    appendOwnNumbers(*oid, object);
+    return chain;
+}
+
+void timportrun::appendOwnNumbers(QString &oid, const tmibentry &el)
+{
+    for (int k = 1; k < el.value().size(); ++k) {
+        oid += u'.';
+        oid += QString::number(el.valuenumber(k));
+    }
+}
+
 QString timportrun::chainOid(const tchain &chain)
 {
     QString oid = QStringLiteral("1");
-    for (qsizetype e = chain.elements.size() - 1; e >= 0; --e) {
-        const tmibentry *el = chain.elements[e];
-        for (int k = 1; k < el->value().size(); ++k)
-            oid += u'.' + QString::number(el->valuenumber(k));
-    }
+    for (qsizetype e = chain.elements.size() - 1; e >= 0; --e)
+        appendOwnNumbers(oid, *chain.elements[e]);
     return oid;
 }
 
-QString timportrun::memberOid(const tmibentry &member) const
+QString timportrun::memberOid(const tmibentry &member)
 {
-    return chainOid(parentChain(member));
+    QString oid;
+    parentChain(member, &oid);
+    return oid;
+}
+
+const QString &timportrun::readableGroup(const QString &group)
+{
+    auto it = freadablegroups.find(group);
+    if (it == freadablegroups.end())
+        it = freadablegroups.insert(group, readableName(group, nullptr, freplacelist));
+    return *it;
 }
 
 const tasntype &timportrun::entryType(const tmibentry &tableentry) const
@@ -271,9 +363,11 @@ QString timportrun::namingColumnOid(const tmibentry &indexvalue)
 
 void timportrun::convert(int index)
 {
-    const int count = freader.getvaluecount();
-    progressOf(flib, QStringLiteral("counterprog"),
-               QStringLiteral("raw counter %1/%2").arg(index + 1).arg(count));
+    if (hasProgress(flib)) {
+        const int count = freader.getvaluecount();
+        progressOf(flib, QStringLiteral("counterprog"),
+                   QStringLiteral("raw counter %1/%2").arg(index + 1).arg(count));
+    }
     const tmibentry &object = *freader.getvalue(index);
     if (object.imported() || object.typ() != objectType)
         return;
@@ -283,7 +377,8 @@ void timportrun::convert(int index)
         return;
 
     timportstat &stat = statOf(flib);
-    const tchain chain = parentChain(object);
+    QString oid;
+    const tchain chain = parentChain(object, &oid);
     stat.addoid(object.name(), object.typ(), chain.rooted ? 1 : 0);
     if (!chain.rooted)
         fresult = false;
@@ -302,7 +397,6 @@ void timportrun::convert(int index)
     entry->isunsigned = object.isunsigned();
     entry->is64bit = object.is64bit();
 
-    QString oid = chainOid(chain);
     if (chain.rooted) {
         stat.addoid(object.name(), oid, 1);
     } else {
@@ -344,7 +438,7 @@ void timportrun::convert(int index)
         const QString tableprefix = oid.left(oid.lastIndexOf(u'.') + 1);
         const int k = entrytype.findchoice(firstindex);
         if (k >= 0) {
-            const QString prefix = augmented ? chainOid(parentChain(*base)) + u'.' : tableprefix;
+            const QString prefix = augmented ? memberOid(*base) + u'.' : tableprefix;
             group += QStringLiteral(": #[") + prefix + QString::number(k + 1) + u']';
         } else {
             const tmibentry *indexvalue = freader.searchvalue(firstindex);
@@ -379,7 +473,7 @@ void timportrun::convert(int index)
     entry->scale = unit.scale;
     entry->scalemultiply = unit.multiply;
 
-    entry->name = trimControls(fmainmodule + u'|' + readableName(group, nullptr, freplacelist) + u'|'
+    entry->name = trimControls(fmainmodule + u'|' + readableGroup(group) + u'|'
                                + readableName(object.name(), &fwords, freplacelist) + suffix);
     entry->max = entry->unittype == sutPercent ? 100 : 0;
 
@@ -390,7 +484,7 @@ void timportrun::convert(int index)
     mibimport::syncLookups(flib, *added, object, freader, &*flookupindex);
     stat.addoid(added->name, added->oid, 2);
 
-    if (verboseOf(flib) >= 2) {
+    if (verboseOf(flib) >= 2 && hasStatus(flib)) {
         QString trace;
         for (const tmibentry *el : chain.elements)
             trace = el->name() + u'(' + el->value().join(u',') + u')' + QStringLiteral(" -> ") + trace;

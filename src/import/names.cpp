@@ -194,7 +194,7 @@ tunitguess guessUnit(const QString &objectname)
     g.indicator = objectname;
     const token *found = nullptr;
     for (const token &t : tokens) {
-        const QString tok = QString::fromUtf16(t.text);
+        const QStringView tok(t.text);
         const qsizetype p = objectname.indexOf(tok, 0, Qt::CaseSensitive);
         if (p >= 0) {
             g.indicator.remove(p, tok.size());
@@ -202,8 +202,8 @@ tunitguess guessUnit(const QString &objectname)
             break;
         }
     }
-    const QString rate = g.indicator.contains(QStringLiteral("PerSec"), Qt::CaseSensitive) ? QStringLiteral("/second")
-                                                                                           : QString();
+    const QString rate = g.indicator.contains(QStringView(u"PerSec"), Qt::CaseSensitive) ? QStringLiteral("/second")
+                                                                                         : QString();
     const tunitclass byteclass = rate.isEmpty() ? tunitclass::bytes : tunitclass::custom;
     if (!found) {
         g.units = u'#' + rate;
