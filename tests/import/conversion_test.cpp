@@ -290,3 +290,43 @@ TEST_F(ImportTest, ConversionErrorKeepsWhatWasAddedAndNamesSharedTables)
     EXPECT_EQ(names(), QStringList({"ZQ-INPLACE-MIB|zq in|zqa", "ZQ-INPLACE-MIB|zq in|zqb"}));
     EXPECT_EQ(lookupNames(), QStringList({"oid.zq-inplace-mib.multiple.zqa-zqb"}));
 }
+
+// Objects that are each other's parent, a value below such a pair, and
+// siblings that share a parent: each chain is walked from its own object,
+// so the pair stops at its own repeated name.
+TEST_F(ImportTest, ChainsOfPairsAndSiblings)
+{
+    EXPECT_FALSE(importfrommib(lib, fixture(QStringLiteral("ring/ZQ-RING-MIB.mib")), folder(fixture(QStringLiteral("ring"))),
+                               folder(fixture(QStringLiteral("program/stdmib"))), fixture(QStringLiteral("program"))));
+    const struct {
+        const char *oid;
+        const char *name;
+    } rows[] = {
+        {"1.2.1.0", "ZQ-RING-MIB|zq ringb|zq ringa"},
+        {"1.1.2.0", "ZQ-RING-MIB|zq ringa|zq ringb"},
+        {"1.2.1.3.0", "ZQ-RING-MIB|zq ringa|zq ringc"},
+        {"1.3.6.1.4.1.64999.3.1.1.0", "ZQ-RING-MIB|zq ring scalars|zq ring one"},
+        {"1.3.6.1.4.1.64999.3.1.2.0", "ZQ-RING-MIB|zq ring scalars|zq ring two"},
+        {"1.3.6.1.4.1.64999.3.1.3.1.0", "ZQ-RING-MIB|zq ring deeper|zq ring three"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.oid);
+        const TOidData *e = byOid(QString::fromUtf8(row.oid));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, QString::fromUtf8(row.name));
+    }
+    EXPECT_EQ(lib.count(), 6);
+
+    QStringList report;
+    lib.importstat.report(report);
+    const QStringList unresolved = report.mid(4, 7);
+    EXPECT_EQ(unresolved, QStringList({
+                              QStringLiteral("OIDs that could not be completely resolved: 6"),
+                              QStringLiteral("  - zqRingA -> OBJECT-TYPE"),
+                              QStringLiteral("  - zqRingA -> zqRingA.1.2.1"),
+                              QStringLiteral("  - zqRingB -> OBJECT-TYPE"),
+                              QStringLiteral("  - zqRingB -> zqRingB.1.1.2"),
+                              QStringLiteral("  - zqRingC -> OBJECT-TYPE"),
+                              QStringLiteral("  - zqRingC -> zqRingA.1.2.1.3"),
+                          }));
+}
