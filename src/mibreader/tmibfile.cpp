@@ -4,6 +4,8 @@
 #include "textfile/textfile.h"
 
 #include <QRegularExpression>
+#include <array>
+#include <string_view>
 
 eparseexception::eparseexception(const QString &message, const QString &filename, int position)
     : fmessage(message), ffile(filename), fposition(position), fwhat(message.toUtf8())
@@ -38,26 +40,136 @@ void tmibfile::loadfromfile(const QString &name)
 
 void tmibfile::loadfromtext(const QString &text, const QString &name)
 {
-    fsource = textfile::joinLines(textfile::splitLines(text));
+    fsource = textfile::normalizeLineBreaks(text);
     fpos = 1;
     ffilename = name;
     checkmodulecount();
 }
 
-void tmibfile::checkmodulecount()
+namespace {
+
+// The module header as a regular expression; what counts as a header is
+// defined by it. countmoduleheaders gives the same count without running it.
+const QRegularExpression &moduleheader()
 {
     static const QRegularExpression header(
         QStringLiteral("(\\S+)\\s+DEFINITIONS\\s*::=\\s*BEGIN\\s*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption);
+    return header;
+}
+
+// \s of the expression: without Unicode properties only these six codes.
+bool isheaderspace(char16_t c) { return (c >= 9 && c <= 13) || c == 32; }
+
+// Whether text at i begins with word (upper-case ASCII letters) ignoring case
+// as the expression does: besides the two ASCII cases, "S" also matches the
+// long s U+017F, whose case folding is "s".
+bool caselessat(const QChar *text, qsizetype n, qsizetype i, std::u16string_view word)
+{
+    if (i + qsizetype(word.size()) > n)
+        return false;
+    for (size_t k = 0; k < word.size(); ++k) {
+        const char16_t c = text[i + qsizetype(k)].unicode();
+        const char16_t w = word[k];
+        if (c != w && c != char16_t(w + 32) && !(w == u'S' && c == 0x017F))
+            return false;
+    }
+    return true;
+}
+
+// Index of the next DEFINITIONS at or after from (ignoring case as
+// caselessat does), or -1. A Horspool search keyed on the window's last
+// character: most windows are passed over with one look.
+qsizetype nextdefinitions(const QChar *p, qsizetype n, qsizetype from)
+{
+    // Shift per ASCII character after its last place among the first ten
+    // letters of DEFINITIONS; 0 marks the final "S" (compare the window).
+    static const auto shifts = [] {
+        std::array<quint8, 128> t{};
+        t.fill(11);
+        const char16_t word[] = u"DEFINITIONS";
+        for (int k = 0; k < 10; ++k) {
+            t[word[k]] = quint8(10 - k);
+            t[word[k] + 32] = quint8(10 - k);
+        }
+        t['S'] = 0;
+        t['s'] = 0;
+        return t;
+    }();
+    for (qsizetype i = from; i + 11 <= n;) {
+        const char16_t last = p[i + 10].unicode();
+        const int shift = last < 128 ? shifts[last] : (last == 0x017F ? 0 : 11);
+        if (shift != 0) {
+            i += shift;
+            continue;
+        }
+        if (caselessat(p, n, i, u"DEFINITIONS"))
+            return i;
+        i += 11; // "S" occurs only at the end of the word
+    }
+    return -1;
+}
+
+} // namespace
+
+int countmoduleheaders(QStringView text, int stopat)
+{
+    // A match is a run of non-space characters, white space, and then
+    // DEFINITIONS ::= BEGIN with optional white space around "::=". Every
+    // match holds exactly one DEFINITIONS, right after the white space, so
+    // the leftmost match is found at the first DEFINITIONS that qualifies;
+    // the search for the next one starts where the last match ended.
+    const QChar *p = text.data();
+    const qsizetype n = text.size();
+    qsizetype from = 0; // where the current search started
     int count = 0;
-    QRegularExpressionMatchIterator it = header.globalMatch(fsource);
+    for (qsizetype d = nextdefinitions(p, n, 0); d >= 0; d = nextdefinitions(p, n, d + 1)) {
+        // White space before, and a non-space character before that at or
+        // after the start of the search.
+        qsizetype w = d;
+        while (w > from && isheaderspace(p[w - 1].unicode()))
+            --w;
+        if (w == d || w == from)
+            continue;
+        qsizetype e = d + 11;
+        while (e < n && isheaderspace(p[e].unicode()))
+            ++e;
+        if (!(e + 3 <= n && p[e] == u':' && p[e + 1] == u':' && p[e + 2] == u'='))
+            continue;
+        e += 3;
+        while (e < n && isheaderspace(p[e].unicode()))
+            ++e;
+        if (!caselessat(p, n, e, u"BEGIN"))
+            continue;
+        // The lazy trailing \s* takes nothing: the match ends after BEGIN.
+        from = e + 5;
+        if (++count >= stopat)
+            break;
+        d = from - 1;
+    }
+    return count;
+}
+
+int countmoduleheadersbyexpression(const QString &text)
+{
+    int count = 0;
+    QRegularExpressionMatchIterator it = moduleheader().globalMatch(text);
     while (it.hasNext()) {
         it.next();
-        if (++count > 1) {
-            fpos = 1;
-            niceposerror(QStringLiteral("File contains more than one \"DEFINITIONS ::=\" blocks. "
-                                        "Please run the Zelquor Modcleaver tool before importing it."));
-        }
+        ++count;
+    }
+    return count;
+}
+
+void tmibfile::checkmodulecount()
+{
+    // The expression does not match in text that is not valid UTF-16 (a lone
+    // surrogate), so there the expression itself decides.
+    if (countmoduleheaders(fsource, 2) > 1 &&
+        (QStringView(fsource).isValidUtf16() || countmoduleheadersbyexpression(fsource) > 1)) {
+        fpos = 1;
+        niceposerror(QStringLiteral("File contains more than one \"DEFINITIONS ::=\" blocks. "
+                                    "Please run the Zelquor Modcleaver tool before importing it."));
     }
 }
 

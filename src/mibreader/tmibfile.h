@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -32,6 +33,15 @@ private:
     int fposition;
     QByteArray fwhat;
 };
+
+// Number of module headers in text, counted as the non-overlapping matches
+// of the header expression "(\S+)\s+DEFINITIONS\s*::=\s*BEGIN\s*" (ignoring
+// case, lazy), but without running it; counting stops at stopat. Text that
+// is not valid UTF-16 is the one case where it may differ (see
+// checkmodulecount).
+int countmoduleheaders(QStringView text, int stopat = INT_MAX);
+// The same count by running the expression.
+int countmoduleheadersbyexpression(const QString &text);
 
 class tmibfile {
 public:

@@ -2,7 +2,7 @@
 
 #include "textfile/asciicase.h"
 
-#include <QHash>
+#include <string_view>
 
 const treservedrow reservedwords[88] = {
     {u"ABSENT", false, rkABSENT},
@@ -97,43 +97,80 @@ const treservedrow reservedwords[88] = {
 
 namespace {
 
-// Row index of the first matching row, for the exact-case rows by spelling
-// and for the ignore-case rows by upper-case spelling. A word is looked up in
-// both and the lower row index wins, as a walk in table order would.
-struct reservedindex {
-    QHash<QString, int> exact;
-    QHash<QString, int> folded;
-    reservedindex()
+// The rows by length and first letter (ASCII, upper-cased), each bucket in
+// table order, so a word is compared only with the few rows that can match.
+// Every spelling begins with a letter and is at most maxreservedlength long.
+constexpr qsizetype maxreservedlength = 16;
+
+struct reservedbuckets {
+    // Rows of bucket b are rows[first[b]] .. rows[first[b + 1] - 1].
+    quint8 first[(maxreservedlength + 1) * 26 + 1] = {};
+    quint8 rows[88] = {};
+
+    static int bucket(qsizetype length, char16_t letter) { return int(length) * 26 + (letter - u'A'); }
+
+    reservedbuckets()
     {
+        int count[(maxreservedlength + 1) * 26] = {};
+        for (const treservedrow &r : reservedwords) {
+            const std::u16string_view s(r.spelling);
+            ++count[bucket(qsizetype(s.size()), asciicase::upper(s[0]))];
+        }
+        int at = 0;
+        for (int b = 0; b < (maxreservedlength + 1) * 26; ++b) {
+            first[b] = quint8(at);
+            at += count[b];
+        }
+        first[(maxreservedlength + 1) * 26] = quint8(at);
+        int fill[(maxreservedlength + 1) * 26] = {};
         for (int i = 0; i < 88; ++i) {
-            const QString s = QString::fromUtf16(reservedwords[i].spelling);
-            if (reservedwords[i].ignorecase)
-                folded.insert(asciicase::toUpper(s), i);
-            else
-                exact.insert(s, i);
+            const std::u16string_view s(reservedwords[i].spelling);
+            const int b = bucket(qsizetype(s.size()), asciicase::upper(s[0]));
+            rows[first[b] + fill[b]++] = quint8(i);
         }
     }
 };
 
-const reservedindex &index()
+const reservedbuckets &buckets()
 {
-    static const reservedindex idx;
-    return idx;
+    static const reservedbuckets b;
+    return b;
+}
+
+bool matchesrow(QStringView word, const treservedrow &row)
+{
+    const char16_t *s = row.spelling;
+    const QChar *w = word.data();
+    if (row.ignorecase) {
+        for (qsizetype i = 0; i < word.size(); ++i)
+            if (asciicase::upper(w[i].unicode()) != asciicase::upper(s[i]))
+                return false;
+    } else {
+        for (qsizetype i = 0; i < word.size(); ++i)
+            if (w[i].unicode() != s[i])
+                return false;
+    }
+    return true;
 }
 
 } // namespace
 
 TReservedKind reservedkindof(QStringView word)
 {
-    const reservedindex &idx = index();
-    int row = idx.exact.value(word.toString(), -1);
-    // Ignore-case spellings are between 5 and 10 letters long.
-    if (word.size() >= 5 && word.size() <= 10) {
-        const int f = idx.folded.value(asciicase::toUpper(word), -1);
-        if (f >= 0 && (row < 0 || f < row))
-            row = f;
+    if (word.isEmpty() || word.size() > maxreservedlength)
+        return rkNone;
+    const char16_t letter = asciicase::upper(word[0].unicode());
+    if (letter < u'A' || letter > u'Z')
+        return rkNone;
+    const reservedbuckets &idx = buckets();
+    const int b = reservedbuckets::bucket(word.size(), letter);
+    // The first matching row in table order wins.
+    for (int k = idx.first[b]; k < idx.first[b + 1]; ++k) {
+        const treservedrow &row = reservedwords[idx.rows[k]];
+        if (matchesrow(word, row))
+            return row.kind;
     }
-    return row < 0 ? rkNone : reservedwords[row].kind;
+    return rkNone;
 }
 
 bool matchat(QStringView s, QStringView text, qsizetype p)
@@ -247,26 +284,44 @@ QString replaceall(const QString &s, const QString &from, const QString &to)
 
 QString joinlines(const QString &s)
 {
-    // Unify the line breaks on LF, then split; a break at the very end does
-    // not make another line.
-    QString t = replaceall(replaceall(s, QStringLiteral("\r\n"), QStringLiteral("\n")),
-                           QStringLiteral("\r"), QStringLiteral("\n"));
-    if (t.isEmpty())
-        return QString();
-    if (t.endsWith(u'\n'))
-        t.chop(1);
-    const QStringList lines = t.split(u'\n');
-    QString out;
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        QStringView line = lines[k];
-        qsizetype a = 0, b = line.size();
-        while (a < b && line[a].unicode() <= 32)
+    // One pass over the lines (split at CR LF, CR or LF; a break at the very
+    // end does not make another line), each trimmed of codes up to 32.
+    const QChar *p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype firstbreak = 0;
+    while (firstbreak < n && p[firstbreak] != u'\r' && p[firstbreak] != u'\n')
+        ++firstbreak;
+    auto trim = [p](qsizetype &a, qsizetype &b) {
+        while (a < b && p[a].unicode() <= 32)
             ++a;
-        while (b > a && line[b - 1].unicode() <= 32)
+        while (b > a && p[b - 1].unicode() <= 32)
             --b;
-        out += line.mid(a, b - a);
-        if (k + 1 < lines.size())
-            out += u' ';
+    };
+    if (firstbreak == n) {
+        // A single line: the text itself when there is nothing to trim.
+        qsizetype a = 0, b = n;
+        trim(a, b);
+        return (a == 0 && b == n) ? s : s.mid(a, b - a);
+    }
+    QString out;
+    out.reserve(n);
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = start;
+        while (end < n && p[end] != u'\r' && p[end] != u'\n')
+            ++end;
+        qsizetype a = start, b = end;
+        trim(a, b);
+        out.append(p + a, b - a);
+        if (end == n)
+            break;
+        qsizetype next = end + 1;
+        if (p[end] == u'\r' && next < n && p[next] == u'\n')
+            ++next;
+        if (next == n)
+            break; // the final break
+        out.append(u' ');
+        start = next;
     }
     return out;
 }

@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace textfile {
 
 efileerror::efileerror(const QString &message, const QString &filename)
@@ -24,6 +26,109 @@ constexpr char16_t cp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// Copies n code units from p into a new text, mapped through map, with every
+// line break written as CR LF and a CR LF added after a last line without
+// one (the form joinLines(splitLines(...)) gives). Two passes over the input,
+// one allocation.
+template <typename Unit, typename Map>
+QString normalizedcopy(const Unit *p, qsizetype n, Map map)
+{
+    qsizetype extra = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Unit c = p[i];
+        if (c == Unit('\r')) {
+            if (i + 1 < n && p[i + 1] == Unit('\n'))
+                ++i;
+            else
+                ++extra;
+        } else if (c == Unit('\n')) {
+            ++extra;
+        }
+    }
+    const bool closeLast = n > 0 && p[n - 1] != Unit('\r') && p[n - 1] != Unit('\n');
+    QString out(n + extra + (closeLast ? 2 : 0), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const Unit c = p[i];
+        if (c == Unit('\r') || c == Unit('\n')) {
+            if (c == Unit('\r') && i + 1 < n && p[i + 1] == Unit('\n'))
+                ++i;
+            *d++ = u'\r';
+            *d++ = u'\n';
+        } else {
+            *d++ = map(c);
+        }
+    }
+    if (closeLast) {
+        *d++ = u'\r';
+        *d++ = u'\n';
+    }
+    return out;
+}
+
+// Windows-1252 bytes decoded with the line breaks normalised as
+// normalizedcopy does, but line by line: memchr finds the breaks and each
+// line is widened in one block (the Latin-1 widening is vectorised); bytes
+// 0x80..0x9F, the only ones where Windows-1252 and Latin-1 differ, are
+// mapped afterwards when the file holds any.
+QString decodeAnsiLines(const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    const qsizetype n = bytes.size();
+    QString out;
+    out.reserve(n + (n >> 4) + 2);
+    const auto widen = [&out, p](qsizetype a, qsizetype b) {
+        if (b > a)
+            out.append(QLatin1StringView(p + a, b - a));
+    };
+    const QLatin1StringView crlf("\r\n");
+    qsizetype pos = 0;
+    while (pos < n) {
+        const void *lf = std::memchr(p + pos, '\n', size_t(n - pos));
+        const qsizetype j = lf ? static_cast<const char *>(lf) - p : n;
+        // [pos, end) is the text up to the line feed and its carriage return.
+        const qsizetype end = (j < n && j > pos && p[j - 1] == '\r') ? j - 1 : j;
+        qsizetype q = pos;
+        while (q < end) {
+            const void *cr = std::memchr(p + q, '\r', size_t(end - q));
+            if (!cr)
+                break;
+            const qsizetype k = static_cast<const char *>(cr) - p;
+            widen(q, k);
+            out.append(crlf);
+            q = k + 1;
+        }
+        widen(q, end);
+        if (j < n || q < end)
+            out.append(crlf); // the line's own break, or the one a last line lacks
+        pos = j + 1;
+    }
+    // Any byte from 0x80 on? Eight at a time.
+    quint64 high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        high |= w;
+    }
+    for (; i < n; ++i)
+        high |= quint64(static_cast<unsigned char>(p[i]));
+    if (high & 0x8080808080808080ull) {
+        QChar *d = out.data();
+        for (qsizetype k = 0; k < out.size(); ++k) {
+            const char16_t u = d[k].unicode();
+            if (u >= 0x80 && u < 0xA0)
+                d[k] = QChar(cp1252High[u - 0x80]);
+        }
+    }
+    return out;
+}
+
+bool hasByteOrderMark(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
 
 QString decodeUtf16(const QByteArray &bytes, QStringConverter::Encoding enc)
 {
@@ -99,6 +204,28 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+QString normalizeLineBreaks(const QString &text)
+{
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    bool normal = true;
+    for (qsizetype i = 0; i < n && normal; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c == u'\r') {
+            if (i + 1 < n && p[i + 1] == u'\n')
+                ++i;
+            else
+                normal = false;
+        } else if (c == u'\n') {
+            normal = false; // a line feed without a carriage return before it
+        }
+    }
+    // Every line feed left is the end of a CR LF, so only the end remains.
+    if (normal && (n == 0 || p[n - 1] == u'\n'))
+        return text;
+    return normalizedcopy(p, n, [](QChar c) { return c; });
+}
+
 QString joinLines(const QStringList &lines)
 {
     qsizetype total = 0;
@@ -131,7 +258,11 @@ QStringList readLines(const QString &path)
 
 QString readText(const QString &path)
 {
-    return joinLines(readLines(path));
+    const QByteArray bytes = readBytes(path);
+    if (hasByteOrderMark(bytes))
+        return normalizeLineBreaks(decode(bytes));
+    // Windows-1252 decoded and the line breaks normalised in the same pass.
+    return decodeAnsiLines(bytes);
 }
 
 void writeBytesAtomically(const QString &path, const QByteArray &bytes)

@@ -34,6 +34,11 @@ QStringList splitLines(const QString &text);
 // Every line followed by CR LF.
 QString joinLines(const QStringList &lines);
 
+// The text with every line break (CR LF, CR or LF) as CR LF and a CR LF after
+// a last line that has none: joinLines(splitLines(text)) in one pass, and
+// without a copy when the text is in that form already.
+QString normalizeLineBreaks(const QString &text);
+
 // The whole file decoded, split and joined again with CR LF.
 // Throws efileerror when the file cannot be read.
 QString readText(const QString &path);
