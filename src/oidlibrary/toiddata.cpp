@@ -56,6 +56,26 @@ QString yesno(bool value)
     return value ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
+QStringView yesnotext(bool value)
+{
+    return value ? QStringView(u"yes") : QStringView(u"no");
+}
+
+// The decimal form of value, as QString::number gives it, in `buffer`.
+QStringView number(qint64 value, char16_t (&buffer)[24])
+{
+    std::size_t i = 24;
+    // Negated as unsigned, so that the lowest value needs no special case.
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        buffer[--i] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        buffer[--i] = u'-';
+    return QStringView(buffer + i, qsizetype(24 - i));
+}
+
 bool isyes(QStringView text)
 {
     return asciicase::equals(text, u"yes");
@@ -116,6 +136,29 @@ void TOidData::savetoxml(TXMLItem *node) const
     put(fIs64bit, yesno(is64bit));
     put(fIsunsigned, yesno(isunsigned));
     put(fIsfloat, yesno(isfloat));
+    put(fDescription, description);
+}
+
+void TOidData::savetoxml(TXMLStreamWriter &writer) const
+{
+    // The writer leaves NUL characters out, as writable() does.
+    const auto put = [&writer](tfield field, QStringView text) { writer.leaf(fieldnames[field], text); };
+    put(fName, name);
+    put(fLookupname, lookupname);
+    put(fOid, oid);
+    put(fType, valuemodenames.at(std::size_t(typ)));
+    put(fKind, datakindnames.at(std::size_t(kind)));
+    put(fUnittype, unittypenames.at(std::size_t(unittype)));
+    put(fUnits, units);
+    put(fIndicator, indicator);
+    put(fScale, scale);
+    put(fMultiply, yesnotext(scalemultiply));
+    char16_t digits[24];
+    put(fMax, number(max, digits));
+    put(fUsegetnext, yesnotext(usegetnext));
+    put(fIs64bit, yesnotext(is64bit));
+    put(fIsunsigned, yesnotext(isunsigned));
+    put(fIsfloat, yesnotext(isfloat));
     put(fDescription, description);
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 class TXMLItem;
+class TXMLStreamWriter;
 class TOidFile;
 
 // How a polled value becomes a reading. The identifiers are what the file holds.
@@ -131,6 +132,9 @@ public:
     // same names (ASCII case-blind) and appending the others in file order.
     // NUL characters are left out of the texts: no XML file can hold them.
     void savetoxml(TXMLItem *node) const;
+    // Writes the sixteen field elements, in the same bytes as savetoxml on
+    // an empty node followed by the document writer would.
+    void savetoxml(TXMLStreamWriter &writer) const;
     // Fills every written field from the children of `node` (first child of
     // each name, ASCII case-blind; a missing one counts as empty text), then
     // normalises byte units. Never fails.

@@ -238,12 +238,14 @@ TOidData *TOidFile::findentry(const QString &name) const
 
 namespace {
 
-TXMLItem *newchild(TXMLItem *parent, const QString &name)
-{
-    TXMLItem *child = parent->New();
-    child->SetName(name);
-    return child;
-}
+class tbytesink : public TXMLSink {
+public:
+    explicit tbytesink(QByteArray &out) : fout(out) {}
+    void write(const char *data, std::size_t size) override { fout.append(data, qsizetype(size)); }
+
+private:
+    QByteArray &fout;
+};
 
 } // namespace
 
@@ -252,15 +254,30 @@ void TOidFile::savetofile(const QString &name, bool encrypted) const
     // No enciphered format exists; such a save writes nothing.
     if (encrypted)
         return;
-    TECXMLParser doc;
-    TXMLItem *root = doc.Root();
-    root->SetName(QStringLiteral("oidlist"));
-    newchild(newchild(root, QStringLiteral("system")), QStringLiteral("version"))->SetText(QStringLiteral("2"));
-    TXMLItem *list = newchild(root, QStringLiteral("list"));
-    for (const TOidData *e : Data())
-        e->savetoxml(newchild(list, QStringLiteral("entry")));
-    Lookups.SaveToXml(newchild(root, QStringLiteral("lookups")), nullptr, false);
-    doc.SaveToFile(name);
+    // Entries go straight to the writer; only the lookup tables, small
+    // beside them, pass through an element tree.
+    QByteArray bytes;
+    tbytesink sink(bytes);
+    TXMLStreamWriter writer(sink);
+    writer.open(u"oidlist");
+    writer.open(u"system");
+    writer.leaf(u"version", u"2");
+    writer.close();
+    writer.open(u"list");
+    const QList<TOidData *> &entries = Data();
+    for (const TOidData *e : entries) {
+        writer.open(u"entry");
+        e->savetoxml(writer);
+        writer.close();
+    }
+    writer.close();
+    TXMLItem lookups;
+    lookups.SetName(QStringLiteral("lookups"));
+    Lookups.SaveToXml(&lookups, nullptr, false);
+    writer.item(lookups);
+    writer.close();
+    writer.finish();
+    textfile::writeBytesAtomically(name, bytes);
 }
 
 QString TOidFile::loadfromfile(const QString &name)

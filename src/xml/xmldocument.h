@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 class QIODevice;
@@ -99,6 +100,40 @@ class TXMLSink {
 public:
     virtual ~TXMLSink() = default;
     virtual void write(const char *data, std::size_t size) = 0;
+};
+
+// Writes a document piece by piece, in exactly the layout of
+// TECXMLParser::SaveToSink, without building an element tree first: the
+// byte-order mark and declaration at construction, then elements nested by
+// open/close. Bytes reach the sink in blocks; finish() writes the rest.
+class TXMLStreamWriter {
+public:
+    explicit TXMLStreamWriter(TXMLSink &sink);
+    ~TXMLStreamWriter();
+    TXMLStreamWriter(const TXMLStreamWriter &) = delete;
+    TXMLStreamWriter &operator=(const TXMLStreamWriter &) = delete;
+
+    // Opens an element without attributes that gets children (or is closed
+    // as `<name/>` by close() when it got none).
+    void open(QStringView name);
+    // Closes the element opened last.
+    void close();
+    // An element without attributes and children holding `text`.
+    void leaf(QStringView name, QStringView text);
+    // A whole element with its attributes and children.
+    void item(const TXMLItem &element);
+    // Writes what is still buffered; nothing may be written afterwards.
+    void finish();
+
+private:
+    void flushopen();
+    void flushIfFull();
+    TXMLSink &fsink;
+    std::string fout;
+    // Names of the open elements; the last one's opening tag may still be
+    // pending (fpending) until its first child shows whether it has any.
+    std::vector<QString> fopen;
+    bool fpending = false;
 };
 
 // A document holding one root element.

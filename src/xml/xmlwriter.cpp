@@ -18,6 +18,8 @@
 
 #include "textfile/textfile.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -31,31 +33,12 @@ private:
     QByteArray &fout;
 };
 
-bool isBlank(const QString &text)
+bool isBlank(QStringView text)
 {
     for (QChar c : text)
         if (c.unicode() > 0x20)
             return false;
     return true;
-}
-
-void appendUtf8(std::string &out, char32_t u)
-{
-    if (u < 0x80) {
-        out += char(u);
-    } else if (u < 0x800) {
-        out += char(0xC0 | (u >> 6));
-        out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += char(0xE0 | (u >> 12));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    } else {
-        out += char(0xF0 | (u >> 18));
-        out += char(0x80 | ((u >> 12) & 0x3F));
-        out += char(0x80 | ((u >> 6) & 0x3F));
-        out += char(0x80 | (u & 0x3F));
-    }
 }
 
 // Appends the UTF-8 form of `text` to `out`, escaped when `escape` is set.
@@ -65,21 +48,52 @@ void appendUtf8(std::string &out, char32_t u)
 void appendText(std::string &out, QStringView text, bool escape)
 {
     const qsizetype n = text.size();
+    if (n == 0)
+        return;
+    const std::size_t old = out.size();
+    // At most 6 bytes per code unit ("&quot;"; a character needs at most 3
+    // bytes per unit), written through a pointer and cut back afterwards.
+    out.resize(old + std::size_t(n) * 6);
+    char *const begin = out.data();
+    char *d = begin + old;
     const char16_t *p = text.utf16();
+    const auto put = [&d](const char *s, std::size_t len) {
+        std::memcpy(d, s, len);
+        d += len;
+    };
+    // ASCII characters that are copied as they are: all but NUL, and when
+    // escaping, but & < > " and CR.
+    static constexpr auto plaintable = [](bool esc) {
+        std::array<bool, 128> t{};
+        for (int c = 1; c < 128; ++c)
+            t[std::size_t(c)] = true;
+        if (esc) {
+            for (char c : {'&', '<', '>', '"', '\r'})
+                t[std::size_t(c)] = false;
+        }
+        return t;
+    };
+    static constexpr std::array<bool, 128> plainescaped = plaintable(true);
+    static constexpr std::array<bool, 128> plainraw = plaintable(false);
+    const std::array<bool, 128> &plain = escape ? plainescaped : plainraw;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
+        if (c < 0x80 && plain[c]) {
+            *d++ = char(c);
+            continue;
+        }
         if (c < 0x80) {
             if (c == 0)
                 continue;
             if (escape) {
                 switch (c) {
-                case u'&': out += "&amp;"; continue;
-                case u'<': out += "&lt;"; continue;
-                case u'>': out += "&gt;"; continue;
-                case u'"': out += "&quot;"; continue;
+                case u'&': put("&amp;", 5); continue;
+                case u'<': put("&lt;", 4); continue;
+                case u'>': put("&gt;", 4); continue;
+                case u'"': put("&quot;", 6); continue;
                 case u'\r':
                     if (i + 1 < n && p[i + 1] == u'\n') {
-                        out += "&#x0d;";
+                        put("&#x0d;", 6);
                         ++i;
                         continue;
                     }
@@ -87,26 +101,46 @@ void appendText(std::string &out, QStringView text, bool escape)
                 default: break;
                 }
             }
-            out += char(c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-            appendUtf8(out, QChar::surrogateToUcs4(c, p[i + 1]));
+            *d++ = char(c);
+            continue;
+        }
+        char32_t u = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            u = QChar::surrogateToUcs4(c, p[i + 1]);
             ++i;
         } else if (QChar::isSurrogate(c)) {
-            appendUtf8(out, 0xFFFD);
+            u = 0xFFFD;
+        }
+        if (u < 0x800) {
+            *d++ = char(0xC0 | (u >> 6));
+            *d++ = char(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            *d++ = char(0xE0 | (u >> 12));
+            *d++ = char(0x80 | ((u >> 6) & 0x3F));
+            *d++ = char(0x80 | (u & 0x3F));
         } else {
-            appendUtf8(out, c);
+            *d++ = char(0xF0 | (u >> 18));
+            *d++ = char(0x80 | ((u >> 12) & 0x3F));
+            *d++ = char(0x80 | ((u >> 6) & 0x3F));
+            *d++ = char(0x80 | (u & 0x3F));
         }
     }
+    out.resize(std::size_t(d - begin));
 }
 
-void appendEscaped(std::string &out, const QString &text)
+void appendEscaped(std::string &out, QStringView text)
 {
     appendText(out, text, true);
 }
 
-void appendOpening(std::string &out, const TXMLItem &item, int indent)
+void appendIndent(std::string &out, std::size_t indent)
 {
-    out.append(std::size_t(indent), ' ');
+    out.append(indent, ' ');
+}
+
+void appendOpening(std::string &out, const TXMLItem &item, std::size_t indent)
+{
+    appendIndent(out, indent);
     out += '<';
     appendText(out, item.Name(), false);
     for (const TXMLParam &p : item.Params()) {
@@ -118,62 +152,145 @@ void appendOpening(std::string &out, const TXMLItem &item, int indent)
     }
 }
 
-void appendClosing(std::string &out, const TXMLItem &item, int indent)
+void appendClosing(std::string &out, QStringView name, std::size_t indent)
 {
-    out.append(std::size_t(indent), ' ');
+    appendIndent(out, indent);
     out += "</";
-    appendText(out, item.Name(), false);
+    appendText(out, name, false);
     out += ">\r\n";
 }
 
+// The text line of an element whose text is not blank.
+void appendTextLine(std::string &out, QStringView text, std::size_t indent)
+{
+    appendIndent(out, indent);
+    appendEscaped(out, text);
+    out += "\r\n";
+}
+
+constexpr std::size_t flushAt = 1 << 16;
+
 } // namespace
 
-void TECXMLParser::SaveToSink(TXMLSink &sink) const
+TXMLStreamWriter::TXMLStreamWriter(TXMLSink &sink) : fsink(sink)
 {
-    std::string out = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    fout.reserve(flushAt + 4096);
+    fout = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+}
 
+TXMLStreamWriter::~TXMLStreamWriter() = default;
+
+// The pending opening tag gets its ">" once a child follows.
+void TXMLStreamWriter::flushopen()
+{
+    if (fpending) {
+        fout += ">\r\n";
+        fpending = false;
+    }
+}
+
+void TXMLStreamWriter::flushIfFull()
+{
+    if (fout.size() >= flushAt) {
+        fsink.write(fout.data(), fout.size());
+        fout.clear();
+    }
+}
+
+void TXMLStreamWriter::open(QStringView name)
+{
+    flushopen();
+    appendIndent(fout, 2 + 2 * fopen.size());
+    fout += '<';
+    appendText(fout, name, false);
+    fopen.emplace_back(name.toString());
+    fpending = true;
+}
+
+void TXMLStreamWriter::close()
+{
+    if (fopen.empty())
+        return;
+    if (fpending) {
+        fout += "/>\r\n";
+        fpending = false;
+    } else {
+        appendClosing(fout, fopen.back(), 2 * fopen.size());
+    }
+    fopen.pop_back();
+    flushIfFull();
+}
+
+void TXMLStreamWriter::leaf(QStringView name, QStringView text)
+{
+    flushopen();
+    const std::size_t indent = 2 + 2 * fopen.size();
+    appendIndent(fout, indent);
+    fout += '<';
+    appendText(fout, name, false);
+    if (isBlank(text)) {
+        fout += "/>\r\n";
+    } else {
+        fout += ">\r\n";
+        appendTextLine(fout, text, indent + 2);
+        appendClosing(fout, name, indent);
+    }
+    flushIfFull();
+}
+
+void TXMLStreamWriter::item(const TXMLItem &element)
+{
+    flushopen();
     // Depth-first without recursion: each frame is an element whose opening
     // tag is written and the index of its next child.
     struct Frame {
         const TXMLItem *item;
         int next;
-        int indent;
+        std::size_t indent;
     };
     std::vector<Frame> stack;
 
-    auto open = [&](const TXMLItem *item, int indent) {
-        appendOpening(out, *item, indent);
+    auto start = [&](const TXMLItem *item, std::size_t indent) {
+        appendOpening(fout, *item, indent);
         const bool blank = isBlank(item->Text());
         if (blank && item->SubItemCount() == 0) {
-            out += "/>\r\n";
+            fout += "/>\r\n";
             return;
         }
-        out += ">\r\n";
-        if (!blank) {
-            out.append(std::size_t(indent + 2), ' ');
-            appendEscaped(out, item->Text());
-            out += "\r\n";
-        }
+        fout += ">\r\n";
+        if (!blank)
+            appendTextLine(fout, item->Text(), indent + 2);
         stack.push_back(Frame{item, 0, indent});
     };
 
-    constexpr std::size_t flushAt = 1 << 16;
-    open(Root(), 2);
+    start(&element, 2 + 2 * fopen.size());
     while (!stack.empty()) {
         Frame &top = stack.back();
         if (top.next < top.item->SubItemCount()) {
             const TXMLItem *child = top.item->SubItems(top.next++);
-            open(child, top.indent + 2);
+            start(child, top.indent + 2);
         } else {
-            appendClosing(out, *top.item, top.indent);
+            appendClosing(fout, top.item->Name(), top.indent);
             stack.pop_back();
         }
-        if (out.size() >= flushAt) {
-            sink.write(out.data(), out.size());
-            out.clear();
-        }
+        flushIfFull();
     }
-    sink.write(out.data(), out.size());
+    flushIfFull();
+}
+
+void TXMLStreamWriter::finish()
+{
+    while (!fopen.empty())
+        close();
+    fsink.write(fout.data(), fout.size());
+    fout.clear();
+}
+
+void TECXMLParser::SaveToSink(TXMLSink &sink) const
+{
+    TXMLStreamWriter writer(sink);
+    writer.item(*Root());
+    writer.finish();
 }
 
 QByteArray TECXMLParser::SaveToBytes() const

@@ -356,3 +356,50 @@ TEST(TOidData, AssignCopiesAllTwentyOneFields)
     EXPECT_EQ(target.status, u"st");
     EXPECT_EQ(target.hostalias, u"alias");
 }
+
+// Entries written straight to the document writer give the same bytes as
+// entries filled into elements first, for texts with escapes, NUL, blank
+// texts and the extremes of max.
+TEST(TOidData, WrittenPiecewiseAsThroughElements)
+{
+    TOidData plain;
+    TOidData odd;
+    odd.name = QStringLiteral("A|b <c> & \"d\"");
+    odd.lookupname = QStringLiteral("  ");
+    odd.oid = QStringLiteral("1.3.6") + QChar(0);
+    odd.typ = vmTrap;
+    odd.kind = mkTable;
+    odd.unittype = sutPercent;
+    odd.units = QStringLiteral("%");
+    odd.indicator = QStringLiteral("ä€😀");
+    odd.scale = QString(QChar(0));
+    odd.scalemultiply = true;
+    odd.max = std::numeric_limits<qint64>::min();
+    odd.usegetnext = true;
+    odd.is64bit = true;
+    odd.isunsigned = false;
+    odd.isfloat = true;
+    odd.description = QStringLiteral("line\r\nnext\rlone");
+    TOidData high = odd;
+    high.max = std::numeric_limits<qint64>::max();
+    TOidData small = odd;
+    small.max = -7;
+
+    for (const TOidData *e : {&plain, &odd, &high, &small}) {
+        SCOPED_TRACE(e->name.toStdString());
+        TECXMLParser doc;
+        doc.Root()->SetName(QStringLiteral("entry"));
+        e->savetoxml(doc.Root());
+
+        struct tsink : TXMLSink {
+            QByteArray bytes;
+            void write(const char *data, std::size_t size) override { bytes.append(data, qsizetype(size)); }
+        } sink;
+        TXMLStreamWriter writer(sink);
+        writer.open(u"entry");
+        e->savetoxml(writer);
+        writer.close();
+        writer.finish();
+        EXPECT_EQ(sink.bytes, doc.SaveToBytes());
+    }
+}

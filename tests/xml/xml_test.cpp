@@ -443,3 +443,87 @@ TEST(XmlName, WritableNames)
         }
     }
 }
+
+namespace {
+
+class tbytessink : public TXMLSink {
+public:
+    void write(const char *data, std::size_t size) override { bytes.append(data, qsizetype(size)); }
+    QByteArray bytes;
+};
+
+} // namespace
+
+// The piecewise writer must give the bytes of the element tree for the same
+// document: blank and non-blank leaves, elements that stay empty, nested
+// elements, whole trees with attributes, escapes, NUL, non-ASCII and lone
+// surrogates, and more than one flush block.
+TEST(XmlWriter, StreamWriterMatchesTreeWriter)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral(" \t\r\n"),
+        QStringLiteral("plain"),
+        QStringLiteral("  padded  "),
+        QStringLiteral("a&b<c>d\"e'f"),
+        QStringLiteral("cr\r\nlf\rlone\nend"),
+        QStringLiteral("nul") + QChar(0) + QStringLiteral("gone"),
+        QString(QChar(0)),
+        QStringLiteral("ä€😀"),
+        QString(QChar(0xDC00)) + QStringLiteral("x") + QChar(0xD800),
+        QString(70000, u'y'),
+    };
+
+    TECXMLParser doc;
+    TXMLItem *root = doc.Root();
+    root->SetName(QStringLiteral("oidlist"));
+    tbytessink sink;
+    TXMLStreamWriter writer(sink);
+    writer.open(u"oidlist");
+
+    TXMLItem *list = root->New();
+    list->SetName(QStringLiteral("list"));
+    writer.open(u"list");
+    for (int round = 0; round < 3; ++round) {
+        for (const QString &text : texts) {
+            TXMLItem *entry = list->New();
+            entry->SetName(QStringLiteral("entry"));
+            writer.open(u"entry");
+            TXMLItem *field = entry->New();
+            field->SetName(QStringLiteral("name"));
+            field->SetText(text);
+            writer.leaf(u"name", text);
+            writer.close();
+        }
+    }
+    writer.close();
+
+    TXMLItem *empty = root->New();
+    empty->SetName(QStringLiteral("empty"));
+    writer.open(u"empty");
+    writer.close();
+
+    TXMLItem tree;
+    tree.SetName(QStringLiteral("lookups"));
+    TXMLItem *table = tree.New();
+    table->SetName(QStringLiteral("t"));
+    table->SetParam(QStringLiteral("row"), QStringLiteral("1&\"2\""));
+    table->SetText(QStringLiteral("  text  "));
+    TXMLItem *cell = table->New();
+    cell->SetName(QStringLiteral("c"));
+    cell->SetParam(QStringLiteral("col"), QStringLiteral("0"));
+    TXMLItem *copy = root->New();
+    copy->SetName(QStringLiteral("lookups"));
+    TXMLItem *copytable = copy->New();
+    copytable->SetName(QStringLiteral("t"));
+    copytable->SetParam(QStringLiteral("row"), QStringLiteral("1&\"2\""));
+    copytable->SetText(QStringLiteral("  text  "));
+    TXMLItem *copycell = copytable->New();
+    copycell->SetName(QStringLiteral("c"));
+    copycell->SetParam(QStringLiteral("col"), QStringLiteral("0"));
+    writer.item(tree);
+
+    writer.close();
+    writer.finish();
+    EXPECT_EQ(sink.bytes, doc.SaveToBytes());
+}
