@@ -62,8 +62,10 @@ QStringList splitCommaText(const QString &text)
             while (i < n && text[i] != u',')
                 item += text[i++];
         } else {
+            const qsizetype start = i;
             while (i < n && text[i] != u',')
-                item += text[i++];
+                ++i;
+            item = text.mid(start, i - start);
         }
         items << item;
         if (i < n && text[i] == u',') {
@@ -92,10 +94,25 @@ bool identicalTables(const TZelProperty &a, const TZelProperty &b)
 QString contentKey(const TZelProperty &table)
 {
     QString key;
-    for (int r = 0; r < table.GetRowCount(); ++r) {
+    const int rows = table.GetRowCount();
+    key.reserve(rows * 24);
+    for (int r = 0; r < rows; ++r) {
         const QString value = table.GetStrings(r);
-        const QString description = asciicase::toLower(table.GetDescriptions(r));
-        key += QString::number(value.size()) + u':' + value + QString::number(description.size()) + u':' + description;
+        const QString description = table.GetDescriptions(r);
+        key += QString::number(value.size());
+        key += u':';
+        key += value;
+        key += QString::number(description.size());
+        key += u':';
+        // The description with ASCII capitals lowered, as asciicase::toLower
+        // does, in place.
+        const qsizetype at = key.size();
+        key += description;
+        char16_t *d = reinterpret_cast<char16_t *>(key.data()) + at;
+        for (qsizetype i = 0; i < description.size(); ++i) {
+            if (d[i] >= u'A' && d[i] <= u'Z')
+                d[i] = char16_t(d[i] + (u'a' - u'A'));
+        }
     }
     return key;
 }

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 namespace mibimport {
 
 const QString descriptionCutNotice = QStringLiteral(
@@ -151,9 +154,19 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
         }
     }
 
-    for (qsizetype i = text.size() - 3; i >= 0; --i) {
-        if (isSmall(text[i]) && isCapital(text[i + 1]) && isSmall(text[i + 2]))
-            text.insert(i + 1, u' ');
+    // A blank between a small letter and a capital followed by a small
+    // letter. The blank inserted before a capital is no small letter, so
+    // each check sees the letters of the text as it was: one pass suffices.
+    if (text.size() >= 3) {
+        QString split;
+        split.reserve(text.size() + text.size() / 2);
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            split += text[i];
+            if (i + 2 < n && isSmall(text[i]) && isCapital(text[i + 1]) && isSmall(text[i + 2]))
+                split += u' ';
+        }
+        text = std::move(split);
     }
 
     if (text.size() > 4 && isSmall(text[0]) && text[1] == u' ')
@@ -190,15 +203,29 @@ tunitguess guessUnit(const QString &objectname)
         {u"KBPerSec", kbpersec},
     };
 
+    constexpr std::size_t tokencount = std::size(tokens);
+
     tunitguess g;
     g.indicator = objectname;
+    // The first token in list order that occurs at all, at its first
+    // occurrence: one pass records where each token first occurs.
+    qsizetype first[tokencount];
+    std::fill(std::begin(first), std::end(first), qsizetype(-1));
+    const QStringView name(objectname);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c != u'M' && c != u'K' && c != u'B' && c != u'L' && c != u'S' && c != u'P')
+            continue;
+        for (std::size_t k = 0; k < tokencount; ++k) {
+            if (first[k] < 0 && tokens[k].text[0] == c && name.mid(i).startsWith(QStringView(tokens[k].text)))
+                first[k] = i;
+        }
+    }
     const token *found = nullptr;
-    for (const token &t : tokens) {
-        const QStringView tok(t.text);
-        const qsizetype p = objectname.indexOf(tok, 0, Qt::CaseSensitive);
-        if (p >= 0) {
-            g.indicator.remove(p, tok.size());
-            found = &t;
+    for (std::size_t k = 0; k < tokencount; ++k) {
+        if (first[k] >= 0) {
+            g.indicator.remove(first[k], QStringView(tokens[k].text).size());
+            found = &tokens[k];
             break;
         }
     }

@@ -56,6 +56,11 @@ TEST(ReadableName, BuildsNameParts)
         // a lower-case letter followed by a blank loses the blank
         {"aBcde", nullptr, {}, "abcde"},
         {"aBc", nullptr, {}, "a bc"},
+        // camel case: each split decided on the letters as written
+        {"aBcDeFg", nullptr, {}, "abc de fg"},
+        {"abCDef", nullptr, {}, "abcdef"},
+        {"xYzAbC", nullptr, {}, "xyz abc"},
+        {"ab", nullptr, {}, "ab"},
         // replace list: whole words, case-blind, value of the first equal key
         {"ifStatValue", nullptr, {"stat=status"}, "if status value"},
         {"ifStatValue", nullptr, {"STAT=Status"}, "if status value"},
@@ -96,6 +101,13 @@ TEST(GuessUnit, FirstTokenDecides)
         {"ifInOctets", "ifInOctets", "#", tunitclass::custom, "1", false},
         {"inPktsPerSec", "inPktsPerSec", "#/second", tunitclass::custom, "1", false},
         {"ifInbytes", "ifInbytes", "#", tunitclass::custom, "1", false}, // tokens keep their case
+        // the first token of the list that occurs decides, not the first in the name
+        {"xBytesThenMBytes", "xBytesThen", "bytes", tunitclass::bytes, "1048576", true},
+        {"aKBPerSecKBytes", "aKBPerSec", "bytes/second", tunitclass::custom, "1024", true},
+        // only its first occurrence is removed
+        {"aBytesbBytes", "abBytes", "bytes", tunitclass::bytes, "1", false},
+        {"MByte", "MByte", "#", tunitclass::custom, "1", false},
+        {"", "", "#", tunitclass::custom, "1", false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
