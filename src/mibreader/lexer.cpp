@@ -4,14 +4,51 @@
 
 #include "textfile/asciicase.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
-bool iswhite(char16_t u) { return (u >= 9 && u <= 13) || u == 32; }
+// Character classes of the ASCII range, one bit each.
+enum : quint8 { ccwhite = 1, ccwordstart = 2, ccnumber = 4 };
+
+constexpr std::array<quint8, 128> charclasses = [] {
+    std::array<quint8, 128> t{};
+    for (int c = 9; c <= 13; ++c)
+        t[c] = ccwhite;
+    t[32] = ccwhite;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[c] = ccwordstart;
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[c] = ccwordstart;
+    t['_'] = ccwordstart;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] = ccnumber;
+    t['-'] = ccnumber;
+    return t;
+}();
+
+bool hasclass(char16_t u, quint8 c) { return u < 128 && (charclasses[u] & c) != 0; }
+bool iswhite(char16_t u) { return hasclass(u, ccwhite); }
 bool islinebreak(char16_t u) { return u >= 10 && u <= 13; }
-bool isnumberchar(char16_t u) { return u == u'-' || (u >= u'0' && u <= u'9'); }
-bool isletter(char16_t u) { return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'); }
-bool iswordstart(char16_t u) { return isletter(u) || u == u'_'; }
-bool iswordbody(char16_t u) { return iswordstart(u) || isnumberchar(u); }
+bool isnumberchar(char16_t u) { return hasclass(u, ccnumber); }
+bool iswordstart(char16_t u) { return hasclass(u, ccwordstart); }
+bool iswordbody(char16_t u) { return hasclass(u, ccwordstart | ccnumber); }
+
+// Sets t to v. Most items' texts are dropped by the next item, so t's own
+// buffer is reused when t holds it alone and it fits; a buffer much larger
+// than the text is not, so that a short word kept by a parser does not hold
+// on to the buffer of a long string read before it.
+void assigntext(QString &t, QStringView v)
+{
+    const qsizetype cap = t.capacity();
+    if (t.isDetached() && cap >= v.size() && cap <= qMax<qsizetype>(64, 4 * v.size())) {
+        t.resize(v.size());
+        std::copy_n(v.data(), v.size(), t.data());
+    } else {
+        t = v.toString();
+    }
+}
 bool ispunctuation(char16_t u)
 {
     switch (u) {
@@ -70,6 +107,13 @@ bool readradix(QStringView s, int radix, qint64 &out)
 
 } // namespace
 
+QStringView tmibfile::rangeview(qsizetype a, qsizetype b) const
+{
+    a = qMax<qsizetype>(a, 1);
+    b = qMin<qsizetype>(b, fsource.size());
+    return b < a ? QStringView() : QStringView(fsource).mid(a - 1, b - a + 1);
+}
+
 QChar tmibfile::at(qsizetype p) const
 {
     return (p >= 1 && p <= fsource.size()) ? fsource.at(p - 1) : QChar();
@@ -77,9 +121,12 @@ QChar tmibfile::at(qsizetype p) const
 
 void tmibfile::skipwhite()
 {
+    const QChar *d = fsource.constData();
     const qsizetype n = fsource.size();
-    while (fpos <= n && iswhite(fsource.at(fpos - 1).unicode()))
-        ++fpos;
+    qsizetype p = fpos;
+    while (p <= n && iswhite(d[p - 1].unicode()))
+        ++p;
+    fpos = int(p);
 }
 
 QString tmibfile::previewtoken(int pos, int nth) const
@@ -124,14 +171,16 @@ QString tmibfile::reviewtoken(int pos, int nth) const
 // tells it enough without reading (and copying) a long chunk to its end.
 QStringView tmibfile::peekchunk(qsizetype pos, qsizetype limit) const
 {
+    const QChar *d = fsource.constData();
     const qsizetype n = fsource.size();
     qsizetype p = qMax<qsizetype>(pos, 1);
-    while (p <= n && iswhite(fsource.at(p - 1).unicode()))
+    while (p <= n && iswhite(d[p - 1].unicode()))
         ++p;
     const qsizetype start = p;
-    while (p <= n && p - start <= limit && !iswhite(fsource.at(p - 1).unicode()))
+    const qsizetype stop = qMin(n, start + limit); // last position looked at
+    while (p <= stop && !iswhite(d[p - 1].unicode()))
         ++p;
-    return QStringView(fsource).mid(start - 1, p - start);
+    return QStringView(d + start - 1, p - start);
 }
 
 // The second chunk, needed only right after a first chunk of "::=".
@@ -182,7 +231,7 @@ void tmibfile::readtag(tmibitem &item)
     if (fpos > n + 1)
         fpos = int(n + 1);
     item.kind = liComment;
-    item.text = copyrange(fsource, start, fpos - 1);
+    assigntext(item.text, rangeview(start, fpos - 1));
 }
 
 void tmibfile::readquotednumber(tmibitem &item)
@@ -248,12 +297,16 @@ void tmibfile::readnumber(tmibitem &item)
 
 void tmibfile::readword(tmibitem &item)
 {
+    const QChar *d = fsource.constData();
     const qsizetype n = fsource.size();
     const int start = fpos;
-    while (fpos <= n && iswordbody(fsource.at(fpos - 1).unicode()))
-        ++fpos;
-    item.text = fsource.mid(start - 1, fpos - start);
-    item.reserved = reservedkindof(item.text);
+    qsizetype p = fpos;
+    while (p <= n && iswordbody(d[p - 1].unicode()))
+        ++p;
+    fpos = int(p);
+    const QStringView word(d + start - 1, p - start);
+    item.reserved = reservedkindof(word);
+    assigntext(item.text, word);
 
     if (item.reserved != rkNone) {
         item.kind = liReservedWord;
@@ -360,22 +413,23 @@ void tmibfile::nextitem(tmibitem &item)
         } else if (c == u'"') {
             const qsizetype close = posfrom(u"\"", fsource, fpos + 1);
             const qsizetype end = close == 0 ? n + 1 : close;
-            item.text = fsource.mid(fpos, end - fpos - 1);
+            assigntext(item.text, QStringView(fsource).mid(fpos, end - fpos - 1));
             item.kind = liCString;
             fpos = int(qMin(end + 1, n + 1));
         } else if (c == u'-' && at(fpos + 1) == u'-') {
+            const QChar *d = fsource.constData();
             qsizetype p = fpos + 2;
-            while (p <= n && !islinebreak(fsource.at(p - 1).unicode()))
+            while (p <= n && !islinebreak(d[p - 1].unicode()))
                 ++p;
             fpos = int(qMin(p + 1, n + 1)); // the line break belongs to the comment
             item.kind = liComment;
-            item.text = copyrange(fsource, start, fpos - 1);
+            assigntext(item.text, rangeview(start, fpos - 1));
             continue;
         } else if (c == u'/' && at(fpos + 1) == u'*') {
             const qsizetype close = posfrom(u"*/", fsource, fpos + 2);
             fpos = int(close == 0 ? n + 1 : close + 2);
             item.kind = liComment;
-            item.text = copyrange(fsource, start, fpos - 1);
+            assigntext(item.text, rangeview(start, fpos - 1));
             continue;
         } else if (isnumberchar(c)) {
             readnumber(item);

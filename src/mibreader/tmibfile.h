@@ -132,6 +132,9 @@ public:
 
 private:
     QChar at(qsizetype p) const; // character at 1-based p, or 0 outside the text
+    // Characters from position a to b, both included, clipped to the text
+    // (the view of copyrange(fsource, a, b)).
+    QStringView rangeview(qsizetype a, qsizetype b) const;
     void skipwhite();
     QStringView peekchunk(qsizetype pos, qsizetype limit) const;
     QStringView peeksecondchunk(qsizetype pos, qsizetype limit) const;

@@ -3,6 +3,8 @@
 
 #include "readertest.h"
 
+#include "textfile/asciicase.h"
+
 #include <set>
 
 namespace {
@@ -357,6 +359,42 @@ TEST(ReservedWords, Lookup)
     }
 }
 
+// The table walked row by row, as the look-up is defined.
+TReservedKind reservedkindbywalk(QStringView word)
+{
+    for (const treservedrow &row : reservedwords) {
+        const QString spelling = QString::fromUtf16(row.spelling);
+        if (row.ignorecase ? asciicase::equals(word, spelling) : word == spelling)
+            return row.kind;
+    }
+    return rkNone;
+}
+
+TEST(ReservedWords, LookupEqualsTableWalk)
+{
+    // Every spelling in several case forms, with a letter changed, cut short,
+    // lengthened, and with non-ASCII look-alikes.
+    QStringList words = {"", "A", "_", "-", "a-b", "INTEGER32", "Integer32x", QString::fromUtf8("\xC3\x89ND"),
+                         QString::fromUtf8("BEG\xC4\xB0N"), QString(QChar(0x017F)) + "ET",
+                         QString::fromUtf8("TimeTick\xC5\xBF")};
+    for (const treservedrow &row : reservedwords) {
+        const QString s = QString::fromUtf16(row.spelling);
+        words << s << s.toLower() << s.toUpper() << asciicase::toLower(s.left(1)) + s.mid(1) << s.left(s.size() - 1)
+              << s + "s" << s + "0" << "x" + s << s.mid(1);
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            QString t = s;
+            t[i] = QChar(t[i].unicode() ^ 0x20);
+            words << t;
+            t[i] = u'#';
+            words << t;
+        }
+    }
+    for (const QString &w : std::as_const(words)) {
+        SCOPED_TRACE(w.toStdString());
+        EXPECT_EQ(reservedkindof(w), reservedkindbywalk(w));
+    }
+}
+
 TEST(TextOperations, MatchCopyPos)
 {
     const QString text = "abcabc";
@@ -414,6 +452,46 @@ TEST(TextOperations, Joinlines)
         EXPECT_EQ(joinlines(QString(in)), QString(out));
     }
     EXPECT_EQ(replaceall("aXbxX", "X", "--"), "a--bx--");
+}
+
+// The lines of s the plain way: breaks unified on LF, one final break
+// dropped, split, each line trimmed of codes up to 32, joined with blanks.
+QString joinlinesbysplitting(const QString &s)
+{
+    QString t = s;
+    t.replace("\r\n", "\n").replace("\r", "\n");
+    if (t.isEmpty())
+        return QString();
+    if (t.endsWith(u'\n'))
+        t.chop(1);
+    QStringList out;
+    for (const QString &line : t.split(u'\n')) {
+        qsizetype a = 0, b = line.size();
+        while (a < b && line[a].unicode() <= 32)
+            ++a;
+        while (b > a && line[b - 1].unicode() <= 32)
+            --b;
+        out << line.mid(a, b - a);
+    }
+    return out.join(u' ');
+}
+
+TEST(TextOperations, JoinlinesEqualsSplitTrimJoin)
+{
+    const QStringList pieces = {"a", "bc", " ", "\t", "\r\n", "\r", "\n", "\x01", QString(QChar(0xA0)),
+                                QString::fromUtf8("\xC3\xA9")};
+    QStringList texts = {""};
+    for (int len = 0; len < 4; ++len) {
+        const QStringList prev = texts;
+        for (const QString &t : prev)
+            for (const QString &p : pieces)
+                texts << t + p;
+    }
+    texts.removeDuplicates();
+    for (const QString &t : std::as_const(texts)) {
+        SCOPED_TRACE(QString(t).replace("\r", "<CR>").replace("\n", "<LF>").toStdString());
+        EXPECT_EQ(joinlines(t), joinlinesbysplitting(t));
+    }
 }
 
 } // namespace

@@ -65,6 +65,55 @@ TEST(TextFile, ReadsFileAsCrLfText)
     EXPECT_EQ(textfile::readText(path), QString("A\r\nB\r\nC\r\n"));
 }
 
+// Texts built from pieces that meet every line-break rule: CR LF, lone CR,
+// lone LF, LF CR, a break at the start, at the end, or none at the end.
+QStringList breakcombinations()
+{
+    const QStringList pieces = {"a", "\r\n", "\r", "\n", "", QString::fromUtf8("\xC3\xA9")};
+    QStringList texts = {""};
+    for (int len = 0; len < 4; ++len) {
+        const QStringList prev = texts;
+        for (const QString &t : prev)
+            for (const QString &p : pieces)
+                texts << t + p;
+    }
+    texts.removeDuplicates();
+    return texts;
+}
+
+TEST(TextFile, NormalizeLineBreaksEqualsSplitAndJoin)
+{
+    for (const QString &t : breakcombinations()) {
+        SCOPED_TRACE(QString(t).replace("\r", "<CR>").replace("\n", "<LF>").toStdString());
+        EXPECT_EQ(textfile::normalizeLineBreaks(t), textfile::joinLines(textfile::splitLines(t)));
+    }
+}
+
+TEST(TextFile, ReadTextEqualsDecodeSplitAndJoin)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.mib");
+    QList<QByteArray> contents;
+    for (const QString &t : breakcombinations())
+        contents << t.toLatin1();
+    // Every Windows-1252 byte, in long lines (the widening works in blocks),
+    // and the byte-order marks.
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+        all += char(b);
+    contents << all << all + "\n" + all << all.repeated(5) + "\r\n"
+             << QByteArray(1000, 'x') + "\r" + QByteArray(37, '\x80') << "\xEF\xBB\xBF" "a\nb\xC3\xA9\r"_b
+             << "\xFF\xFE" "a\0\n\0\r\0b\0"_b << "\xFE\xFF" "\0a\0\r\0\n"_b << "\xEF\xBB\xBF"_b;
+    for (const QByteArray &c : contents) {
+        SCOPED_TRACE(c.toHex().toStdString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c);
+        f.close();
+        EXPECT_EQ(textfile::readText(path), textfile::joinLines(textfile::splitLines(textfile::decode(c))));
+    }
+}
+
 TEST(TextFile, MissingFileRaisesFileErrorNamingIt)
 {
     QTemporaryDir dir;
