@@ -278,8 +278,19 @@ timportrun::tchain timportrun::parentChain(const tmibentry &object, QString *oid
 void timportrun::appendOwnNumbers(QString &oid, const tmibentry &el)
 {
     for (int k = 1; k < el.value().size(); ++k) {
-        oid += u'.';
-        oid += QString::number(el.valuenumber(k));
+        // "." and the decimal form QString::number gives, without a temporary.
+        char16_t buffer[16];
+        qsizetype i = 16;
+        const qint32 number = el.valuenumber(k);
+        quint32 magnitude = number < 0 ? 0u - quint32(number) : quint32(number);
+        do {
+            buffer[--i] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (number < 0)
+            buffer[--i] = u'-';
+        buffer[--i] = u'.';
+        oid.append(reinterpret_cast<const QChar *>(buffer + i), 16 - i);
     }
 }
 

@@ -157,16 +157,25 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
     // A blank between a small letter and a capital followed by a small
     // letter. The blank inserted before a capital is no small letter, so
     // each check sees the letters of the text as it was: one pass suffices.
-    if (text.size() >= 3) {
-        QString split;
-        split.reserve(text.size() + text.size() / 2);
+    {
         const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            split += text[i];
-            if (i + 2 < n && isSmall(text[i]) && isCapital(text[i + 1]) && isSmall(text[i + 2]))
-                split += u' ';
+        const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+        const auto splitsafter = [src](qsizetype i) {
+            return isSmall(src[i]) && isCapital(src[i + 1]) && isSmall(src[i + 2]);
+        };
+        qsizetype blanks = 0;
+        for (qsizetype i = 0; i + 2 < n; ++i)
+            blanks += splitsafter(i) ? 1 : 0;
+        if (blanks > 0) {
+            QString split(n + blanks, Qt::Uninitialized);
+            char16_t *d = reinterpret_cast<char16_t *>(split.data());
+            for (qsizetype i = 0; i < n; ++i) {
+                *d++ = src[i];
+                if (i + 2 < n && splitsafter(i))
+                    *d++ = u' ';
+            }
+            text = std::move(split);
         }
-        text = std::move(split);
     }
 
     if (text.size() > 4 && isSmall(text[0]) && text[1] == u' ')

@@ -5,6 +5,7 @@
 #include "xml/xmldocument.h"
 
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +39,12 @@ const std::array<QString, fieldcount> fieldnames = {
     QStringLiteral("multiply"), QStringLiteral("max"), QStringLiteral("usegetnext"),
     QStringLiteral("is64bit"), QStringLiteral("isunsigned"), QStringLiteral("isfloat"),
     QStringLiteral("description"),
+};
+
+// The same names as bytes, for the document writer.
+constexpr std::array<std::string_view, fieldcount> fieldnamesutf8 = {
+    "name", "lookupname", "oid", "type", "kind", "unittype", "units", "indicator",
+    "scale", "multiply", "max", "usegetnext", "is64bit", "isunsigned", "isfloat", "description",
 };
 
 // A NUL character cannot be read back from an XML file: written, it would
@@ -142,7 +149,7 @@ void TOidData::savetoxml(TXMLItem *node) const
 void TOidData::savetoxml(TXMLStreamWriter &writer) const
 {
     // The writer leaves NUL characters out, as writable() does.
-    const auto put = [&writer](tfield field, QStringView text) { writer.leaf(fieldnames[field], text); };
+    const auto put = [&writer](tfield field, QStringView text) { writer.leaf(fieldnamesutf8[field], text); };
     put(fName, name);
     put(fLookupname, lookupname);
     put(fOid, oid);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QIODevice;
@@ -120,6 +121,8 @@ public:
     void close();
     // An element without attributes and children holding `text`.
     void leaf(QStringView name, QStringView text);
+    // The same with the name given as its UTF-8 bytes (written as they are).
+    void leaf(std::string_view utf8name, QStringView text);
     // A whole element with its attributes and children.
     void item(const TXMLItem &element);
     // Writes what is still buffered; nothing may be written afterwards.

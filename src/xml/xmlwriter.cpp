@@ -223,17 +223,27 @@ void TXMLStreamWriter::close()
 
 void TXMLStreamWriter::leaf(QStringView name, QStringView text)
 {
+    std::string utf8name;
+    appendText(utf8name, name, false);
+    leaf(std::string_view(utf8name), text);
+}
+
+void TXMLStreamWriter::leaf(std::string_view utf8name, QStringView text)
+{
     flushopen();
     const std::size_t indent = 2 + 2 * fopen.size();
     appendIndent(fout, indent);
     fout += '<';
-    appendText(fout, name, false);
+    fout += utf8name;
     if (isBlank(text)) {
         fout += "/>\r\n";
     } else {
         fout += ">\r\n";
         appendTextLine(fout, text, indent + 2);
-        appendClosing(fout, name, indent);
+        appendIndent(fout, indent);
+        fout += "</";
+        fout += utf8name;
+        fout += ">\r\n";
     }
     flushIfFull();
 }
