@@ -282,36 +282,22 @@ QString replaceall(const QString &s, const QString &from, const QString &to)
     return r.replace(from, to, Qt::CaseSensitive);
 }
 
-QString joinlines(const QString &s)
+void appendjoinedlines(QString &out, QStringView s)
 {
     // One pass over the lines (split at CR LF, CR or LF; a break at the very
     // end does not make another line), each trimmed of codes up to 32.
-    const QChar *p = s.constData();
+    const QChar *p = s.data();
     const qsizetype n = s.size();
-    qsizetype firstbreak = 0;
-    while (firstbreak < n && p[firstbreak] != u'\r' && p[firstbreak] != u'\n')
-        ++firstbreak;
-    auto trim = [p](qsizetype &a, qsizetype &b) {
-        while (a < b && p[a].unicode() <= 32)
-            ++a;
-        while (b > a && p[b - 1].unicode() <= 32)
-            --b;
-    };
-    if (firstbreak == n) {
-        // A single line: the text itself when there is nothing to trim.
-        qsizetype a = 0, b = n;
-        trim(a, b);
-        return (a == 0 && b == n) ? s : s.mid(a, b - a);
-    }
-    QString out;
-    out.reserve(n);
     qsizetype start = 0;
     for (;;) {
         qsizetype end = start;
         while (end < n && p[end] != u'\r' && p[end] != u'\n')
             ++end;
         qsizetype a = start, b = end;
-        trim(a, b);
+        while (a < b && p[a].unicode() <= 32)
+            ++a;
+        while (b > a && p[b - 1].unicode() <= 32)
+            --b;
         out.append(p + a, b - a);
         if (end == n)
             break;
@@ -323,5 +309,21 @@ QString joinlines(const QString &s)
         out.append(u' ');
         start = next;
     }
+}
+
+QString joinlines(const QString &s)
+{
+    const QChar *p = s.constData();
+    const qsizetype n = s.size();
+    if (n == 0)
+        return QString();
+    qsizetype a = 0;
+    while (a < n && p[a].unicode() > 32)
+        ++a;
+    if (a == n)
+        return s; // no line break and nothing to trim: the text itself
+    QString out;
+    out.reserve(n);
+    appendjoinedlines(out, s);
     return out;
 }

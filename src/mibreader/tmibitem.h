@@ -90,3 +90,5 @@ QString replaceall(const QString &s, const QString &from, const QString &to);
 // Lines split at CR LF, CR or LF, each trimmed of codes up to 32 at both ends,
 // joined with one blank.
 QString joinlines(const QString &s);
+// Appends joinlines(s) to out.
+void appendjoinedlines(QString &out, QStringView s);

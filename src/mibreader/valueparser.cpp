@@ -107,10 +107,15 @@ void tmibfile::parsevalueassignment(tmibitem item)
             nextitem(item);
             if (ispunct(item, u'{'))
                 e->addparam(clause + u'=' + concatbraces(item));
-            else
+            else {
                 // Items that do not write text (numbers, "::=") leave the
                 // clause name in it: «NAME ::=» records «NAME=NAME».
-                e->addparam(clause + u'=' + joinlines(item.text));
+                QString param;
+                param.reserve(clause.size() + 1 + item.text.size());
+                param.append(clause).append(u'=');
+                appendjoinedlines(param, item.text);
+                e->addparam(param);
+            }
         }
     } while (item.kind != liAssignment && item.kind != liEnd);
 

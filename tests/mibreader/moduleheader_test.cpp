@@ -110,8 +110,9 @@ TEST(ModuleHeaders, CaseFoldingEqualsExpressionForEveryCharacter)
             QString h = base;
             h.replace(letter, ch);
             const QString text = "A " + h;
-            if (countmoduleheaders(text) == 1)
+            if (countmoduleheaders(text) == 1) {
                 EXPECT_TRUE(one.match(ch).hasMatch()) << "U+" << std::hex << unsigned(c);
+            }
         }
     }
 }
