@@ -313,9 +313,9 @@ void tmibfile::readword(tmibitem &item)
         // The standard SMI module defines its base types under these names:
         // «Counter32 ::= [APPLICATION 1] ...» is a type assignment, while
         // «SYNTAX Counter32» keeps the reserved word.
-        if (item.reserved == rkINTEGER && peekchunk(fpos, 3) == u"::=") {
+        if (item.reserved == rkINTEGER && sameword(peekchunk(fpos, 3), u"::=")) {
             const QStringView second = peeksecondchunk(fpos, 5);
-            if (second != u"BEGIN" && second != u"{")
+            if (!sameword(second, u"BEGIN") && !sameword(second, u"{"))
                 item.kind = liType;
         }
         return;
@@ -339,7 +339,8 @@ void tmibfile::readword(tmibitem &item)
     if (first >= u'a' && first <= u'z') {
         // A type or a module named in lower case: corrected in the source too,
         // so look-ahead and re-reads see the corrected word.
-        if ((newdefblock && next == u"::=") || asciicase::equals(next, u"DEFINITIONS")) {
+        if ((newdefblock && sameword(next, u"::=")) ||
+            (next.size() == 11 && asciicase::equals(next, u"DEFINITIONS"))) {
             const QChar c = upcasechar(item.text.at(0));
             item.text[0] = c;
             fsource[start - 1] = c;
@@ -352,9 +353,9 @@ void tmibfile::readword(tmibitem &item)
 
     // "A" to "Z" or "_".
     if (isindex ||
-        (newdefblock && (insequence || next == u"OBJECT" || next == u"OBJECT-TYPE" ||
-                         next == u"MODULE-IDENTITY" || next == u"TRAP-TYPE" ||
-                         next == u"NOTIFICATION-TYPE"))) {
+        (newdefblock && (insequence || sameword(next, u"OBJECT") || sameword(next, u"OBJECT-TYPE") ||
+                         sameword(next, u"MODULE-IDENTITY") || sameword(next, u"TRAP-TYPE") ||
+                         sameword(next, u"NOTIFICATION-TYPE")))) {
         // A value, INDEX component or SEQUENCE element written with a capital.
         const QChar c = lowcasechar(item.text.at(0));
         item.text[0] = c;
@@ -440,10 +441,10 @@ void tmibfile::nextitem(tmibitem &item)
             if (c == u']' && at(fpos) == u']') {
                 item.kind = liRightVersionBrackets;
                 ++fpos;
-            } else if (c == u'{' && peekchunk(fpos, 1) == u"{") {
+            } else if (c == u'{' && sameword(peekchunk(fpos, 1), u"{")) {
                 // A doubled opening brace separated by white space reads as one.
                 fpos = int(posfrom(u"{", fsource, fpos)) + 1;
-            } else if (c == u'}' && peekchunk(fpos, 1) == u"}" && !chunkbeforeendswith(fpos - 2, u')')) {
+            } else if (c == u'}' && sameword(peekchunk(fpos, 1), u"}") && !chunkbeforeendswith(fpos - 2, u')')) {
                 // Likewise a doubled closing brace, except where an enumeration
                 // closes inside an element list: «{ a(1) } }».
                 fpos = int(posfrom(u"}", fsource, fpos)) + 1;

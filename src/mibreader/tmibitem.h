@@ -8,6 +8,9 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <string_view>
+
 enum TLexicalItem {
     liType,                 // type reference (upper-case first letter, after correction)
     liIdentifier,           // value reference (lower-case first letter, after correction)
@@ -68,6 +71,13 @@ extern const treservedrow reservedwords[88];
 // Kind of the first table row that matches word (exact-case rows as written,
 // ignore-case rows by ASCII upper case); rkNone when none does.
 TReservedKind reservedkindof(QStringView word);
+
+// Exact comparison with a word whose length is known at compile time: the
+// lengths are compared first, and no length is counted at run time.
+inline bool sameword(QStringView s, std::u16string_view w)
+{
+    return s.size() == qsizetype(w.size()) && std::equal(w.begin(), w.end(), s.utf16());
+}
 
 // True when text from position p on begins with s (exact case).
 bool matchat(QStringView s, QStringView text, qsizetype p);

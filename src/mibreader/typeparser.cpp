@@ -2,6 +2,8 @@
 
 #include "mibreader/tmibfile.h"
 
+#include "textfile/asciicase.h"
+
 namespace {
 
 bool ispunct(const tmibitem &item, char16_t c)
@@ -58,17 +60,18 @@ std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
             t->settyp(QStringLiteral("@bool"));
             break;
         case rkINTEGER: {
-            const QString w = item.text.toLower();
-            if (w == u"unsigned32" || w == u"timeticks") {
+            // A word of the table's ignore-case rows: ASCII only.
+            const QStringView w = item.text;
+            if (asciicase::equals(w, u"unsigned32") || asciicase::equals(w, u"timeticks")) {
                 t->settyp(QStringLiteral("@integer"));
                 t->setisunsigned(true);
-            } else if (w == u"gauge" || w == u"gauge32") {
+            } else if (asciicase::equals(w, u"gauge") || asciicase::equals(w, u"gauge32")) {
                 t->settyp(QStringLiteral("@gauge"));
                 t->setisunsigned(true);
-            } else if (w == u"counter" || w == u"counter32") {
+            } else if (asciicase::equals(w, u"counter") || asciicase::equals(w, u"counter32")) {
                 t->settyp(QStringLiteral("@counter"));
                 t->setisunsigned(true);
-            } else if (w == u"counter64") {
+            } else if (asciicase::equals(w, u"counter64")) {
                 t->settyp(QStringLiteral("@counter"));
                 t->setisunsigned(true);
                 t->setis64bit(true);
@@ -163,19 +166,19 @@ std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
             break; // other reserved words have no code
         }
     } else if (item.kind == liType) {
-        if (item.text == u"MODULE-COMPLIANCE" || item.text == u"AGENT-CAPABILITIES") {
+        if (sameword(item.text, u"MODULE-COMPLIANCE") || sameword(item.text, u"AGENT-CAPABILITIES")) {
             // Of no use to the import: read up to "::=", and the constraint
             // step below swallows the braces of the value.
             do
                 nextitem(item);
             while (item.kind != liAssignment && item.kind != liEnd);
             t->settyp(QStringLiteral("@ignore"));
-        } else if (item.text == u"TEXTUAL-CONVENTION") {
+        } else if (sameword(item.text, u"TEXTUAL-CONVENTION")) {
             t->settyp(QStringLiteral("@integer"));
             // Every clause of a textual convention has a one-item value, so
             // every second item is a clause name.
             nextitem(item);
-            while (item.text != u"SYNTAX" && item.kind != liEnd) {
+            while (!sameword(item.text, u"SYNTAX") && item.kind != liEnd) {
                 nextitem(item);
                 nextitem(item);
             }

@@ -63,7 +63,7 @@ void tmibfile::parsevalueassignment(tmibitem item)
         const std::unique_ptr<tasntype> t = parsetype(QStringLiteral("none"));
         e->settyp(t->typ());
     }
-    if (e->typ() == u"@ignore")
+    if (sameword(e->typ(), u"@ignore"))
         return;
 
     // Clauses.
@@ -74,7 +74,7 @@ void tmibfile::parsevalueassignment(tmibitem item)
         if (item.kind != liType && item.kind != liIdentifier)
             niceposerror(QStringLiteral("Identifier or Type expected."));
         const QString clause = item.text;
-        if (clause == u"SYNTAX") {
+        if (sameword(clause, u"SYNTAX")) {
             const std::unique_ptr<tasntype> st = parsetype(QStringLiteral("none"));
             if (st->subtyp().isEmpty()) {
                 e->addparam(QStringLiteral("SYNTAX=") + st->typ());
@@ -90,12 +90,12 @@ void tmibfile::parsevalueassignment(tmibitem item)
             } else {
                 e->addparam(QStringLiteral("SYNTAX=") + st->typ() + u'|' + st->subtyp());
             }
-        } else if (clause == u"AUGMENTS") {
+        } else if (sameword(clause, u"AUGMENTS")) {
             nextitem(item);
             if (!ispunct(item, u'{'))
                 niceposerror(QStringLiteral("\"{\" expected."));
             e->setaugments(concatbraces(item));
-        } else if (clause == u"INDEX") {
+        } else if (sameword(clause, u"INDEX")) {
             nextitem(item);
             if (!ispunct(item, u'{'))
                 niceposerror(QStringLiteral("\"{\" expected."));
