@@ -256,7 +256,17 @@ void TOidFile::savetofile(const QString &name, bool encrypted) const
         return;
     // Entries go straight to the writer; only the lookup tables, small
     // beside them, pass through an element tree.
+    const QList<TOidData *> &entries = Data();
+    // Room for about the whole file up front, so that the buffer is not
+    // copied again and again as it grows: the markup of an entry plus its
+    // texts, one byte per character (their usual size).
+    qsizetype estimate = 4096;
+    for (const TOidData *e : entries) {
+        estimate += 700 + e->name.size() + e->lookupname.size() + e->oid.size() + e->units.size()
+                    + e->indicator.size() + e->scale.size() + e->description.size();
+    }
     QByteArray bytes;
+    bytes.reserve(estimate);
     tbytesink sink(bytes);
     TXMLStreamWriter writer(sink);
     writer.open(u"oidlist");
@@ -264,7 +274,6 @@ void TOidFile::savetofile(const QString &name, bool encrypted) const
     writer.leaf(u"version", u"2");
     writer.close();
     writer.open(u"list");
-    const QList<TOidData *> &entries = Data();
     for (const TOidData *e : entries) {
         writer.open(u"entry");
         e->savetoxml(writer);
@@ -282,7 +291,7 @@ void TOidFile::savetofile(const QString &name, bool encrypted) const
 
 QString TOidFile::loadfromfile(const QString &name)
 {
-    const QByteArray bytes = textfile::readBytes(name);
+    QByteArray bytes = textfile::readBytes(name);
     // Anything not starting like an XML document is taken for an enciphered library.
     if (!bytes.startsWith("<?xml") && !bytes.startsWith("\xEF\xBB\xBF<?"))
         return QStringLiteral("Can not open encrypted oid file.");
@@ -293,6 +302,8 @@ QString TOidFile::loadfromfile(const QString &name)
     } catch (const exmlerror &e) {
         throw exmlerror(e.description(), e.offset(), e.line(), e.column(), name);
     }
+    // The tree holds everything from here on; the file's bytes are no longer needed.
+    bytes = QByteArray();
 
     TXMLItem *root = doc.Root();
     const QString version = root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->Text();
@@ -300,11 +311,15 @@ QString TOidFile::loadfromfile(const QString &name)
         return QString();
 
     // Every child of the list is an entry, whatever its element name.
-    const TXMLItem *list = root->GetNamedItem(QStringLiteral("list"));
+    TXMLItem *list = root->GetNamedItem(QStringLiteral("list"));
     const int n = list->SubItemCount();
     for (int i = 0; i < n; ++i) {
         auto entry = std::make_unique<TOidData>();
-        entry->loadfromxml(list->SubItems(i));
+        TXMLItem *element = list->SubItems(i);
+        entry->loadfromxml(element);
+        // Each element is emptied once read, so that the tree shrinks while
+        // the entries grow.
+        element->Clear();
         add(entry.release());
     }
     Lookups.LoadFromXml(root->GetNamedItem(QStringLiteral("lookups")));

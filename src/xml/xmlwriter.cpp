@@ -45,17 +45,15 @@ bool isBlank(QStringView text)
 // Encoding straight into the output spares a temporary per text, which
 // matters for libraries of millions of elements. A lone surrogate becomes
 // U+FFFD, as it would with QString::toUtf8.
-void appendText(std::string &out, QStringView text, bool escape)
+// At most this many bytes per code unit ("&quot;"; a character needs at most
+// 3 bytes per unit).
+constexpr std::size_t maxBytesPerUnit = 6;
+
+// Writes the bytes appendText appends at `d`, which has room for
+// maxBytesPerUnit bytes per code unit; returns the end of what it wrote.
+char *encodeText(char *d, QStringView text, bool escape)
 {
     const qsizetype n = text.size();
-    if (n == 0)
-        return;
-    const std::size_t old = out.size();
-    // At most 6 bytes per code unit ("&quot;"; a character needs at most 3
-    // bytes per unit), written through a pointer and cut back afterwards.
-    out.resize(old + std::size_t(n) * 6);
-    char *const begin = out.data();
-    char *d = begin + old;
     const char16_t *p = text.utf16();
     const auto put = [&d](const char *s, std::size_t len) {
         std::memcpy(d, s, len);
@@ -125,7 +123,19 @@ void appendText(std::string &out, QStringView text, bool escape)
             *d++ = char(0x80 | (u & 0x3F));
         }
     }
-    out.resize(std::size_t(d - begin));
+    return d;
+}
+
+void appendText(std::string &out, QStringView text, bool escape)
+{
+    if (text.isEmpty())
+        return;
+    // Written through a pointer into room for the longest form, cut back afterwards.
+    const std::size_t old = out.size();
+    out.resize(old + std::size_t(text.size()) * maxBytesPerUnit);
+    char *const begin = out.data();
+    char *const end = encodeText(begin + old, text, escape);
+    out.resize(std::size_t(end - begin));
 }
 
 void appendEscaped(std::string &out, QStringView text)
@@ -232,19 +242,39 @@ void TXMLStreamWriter::leaf(std::string_view utf8name, QStringView text)
 {
     flushopen();
     const std::size_t indent = 2 + 2 * fopen.size();
-    appendIndent(fout, indent);
-    fout += '<';
-    fout += utf8name;
-    if (isBlank(text)) {
-        fout += "/>\r\n";
+    const bool blank = isBlank(text);
+    // The element is written through a pointer into room for its longest
+    // form: three indents, the name twice, the text and the markup.
+    const std::size_t old = fout.size();
+    const std::size_t room = 3 * indent + 2 * utf8name.size() + 16
+                             + (blank ? 0 : std::size_t(text.size()) * maxBytesPerUnit);
+    fout.resize(old + room);
+    char *const begin = fout.data();
+    char *d = begin + old;
+    const auto put = [&d](std::string_view bytes) {
+        std::memcpy(d, bytes.data(), bytes.size());
+        d += bytes.size();
+    };
+    const auto indentby = [&d](std::size_t blanks) {
+        std::memset(d, ' ', blanks);
+        d += blanks;
+    };
+    indentby(indent);
+    *d++ = '<';
+    put(utf8name);
+    if (blank) {
+        put("/>\r\n");
     } else {
-        fout += ">\r\n";
-        appendTextLine(fout, text, indent + 2);
-        appendIndent(fout, indent);
-        fout += "</";
-        fout += utf8name;
-        fout += ">\r\n";
+        put(">\r\n");
+        indentby(indent + 2);
+        d = encodeText(d, text, true);
+        put("\r\n");
+        indentby(indent);
+        put("</");
+        put(utf8name);
+        put(">\r\n");
     }
+    fout.resize(std::size_t(d - begin));
     flushIfFull();
 }
 
