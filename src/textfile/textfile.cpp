@@ -5,6 +5,9 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace textfile {
 
@@ -67,43 +70,70 @@ QString normalizedcopy(const Unit *p, qsizetype n, Map map)
     return out;
 }
 
+// Widens n Latin-1 bytes to UTF-16, sixteen at a time where SSE2 is there.
+void widen(QChar *d, const char *s, qsizetype n)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; n >= 16; n -= 16, s += 16, d += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; n > 0; --n)
+        *d++ = QChar(char16_t(static_cast<unsigned char>(*s++)));
+}
+
 // Windows-1252 bytes decoded with the line breaks normalised as
-// normalizedcopy does, but line by line: memchr finds the breaks and each
-// line is widened in one block (the Latin-1 widening is vectorised); bytes
-// 0x80..0x9F, the only ones where Windows-1252 and Latin-1 differ, are
-// mapped afterwards when the file holds any.
+// normalizedcopy does, but line by line: memchr finds the breaks, the size
+// is counted first and each line is widened in one block; bytes 0x80..0x9F,
+// the only ones where Windows-1252 and Latin-1 differ, are mapped afterwards
+// when the file holds any.
 QString decodeAnsiLines(const QByteArray &bytes)
 {
     const char *p = bytes.constData();
     const qsizetype n = bytes.size();
-    QString out;
-    out.reserve(n + (n >> 4) + 2);
-    const auto widen = [&out, p](qsizetype a, qsizetype b) {
-        if (b > a)
-            out.append(QLatin1StringView(p + a, b - a));
+    // Index of the first c in [from, to), or to.
+    const auto find = [p](char c, qsizetype from, qsizetype to) {
+        const void *hit = from < to ? std::memchr(p + from, c, size_t(to - from)) : nullptr;
+        return hit ? static_cast<const char *>(hit) - p : to;
     };
-    const QLatin1StringView crlf("\r\n");
+    // Every line feed without a carriage return before it and every carriage
+    // return without a line feed after it gains a character.
+    qsizetype extra = 0;
+    for (qsizetype j = find('\n', 0, n); j < n; j = find('\n', j + 1, n))
+        if (j == 0 || p[j - 1] != '\r')
+            ++extra;
+    for (qsizetype k = find('\r', 0, n); k < n; k = find('\r', k + 1, n))
+        if (k + 1 == n || p[k + 1] != '\n')
+            ++extra;
+    const bool closeLast = n > 0 && p[n - 1] != '\r' && p[n - 1] != '\n';
+    QString out(n + extra + (closeLast ? 2 : 0), Qt::Uninitialized);
+    QChar *d = out.data();
+    const auto crlf = [&d] {
+        *d++ = u'\r';
+        *d++ = u'\n';
+    };
     qsizetype pos = 0;
     while (pos < n) {
-        const void *lf = std::memchr(p + pos, '\n', size_t(n - pos));
-        const qsizetype j = lf ? static_cast<const char *>(lf) - p : n;
+        const qsizetype j = find('\n', pos, n);
         // [pos, end) is the text up to the line feed and its carriage return.
         const qsizetype end = (j < n && j > pos && p[j - 1] == '\r') ? j - 1 : j;
         qsizetype q = pos;
-        while (q < end) {
-            const void *cr = std::memchr(p + q, '\r', size_t(end - q));
-            if (!cr)
-                break;
-            const qsizetype k = static_cast<const char *>(cr) - p;
-            widen(q, k);
-            out.append(crlf);
+        for (qsizetype k = find('\r', q, end); k < end; k = find('\r', q, end)) {
+            widen(d, p + q, k - q);
+            d += k - q;
+            crlf();
             q = k + 1;
         }
-        widen(q, end);
+        widen(d, p + q, end - q);
+        d += end - q;
         if (j < n || q < end)
-            out.append(crlf); // the line's own break, or the one a last line lacks
+            crlf(); // the line's own break, or the one a last line lacks
         pos = j + 1;
     }
+    Q_ASSERT(d == out.constData() + out.size());
     // Any byte from 0x80 on? Eight at a time.
     quint64 high = 0;
     qsizetype i = 0;
@@ -115,11 +145,11 @@ QString decodeAnsiLines(const QByteArray &bytes)
     for (; i < n; ++i)
         high |= quint64(static_cast<unsigned char>(p[i]));
     if (high & 0x8080808080808080ull) {
-        QChar *d = out.data();
+        QChar *c = out.data();
         for (qsizetype k = 0; k < out.size(); ++k) {
-            const char16_t u = d[k].unicode();
+            const char16_t u = c[k].unicode();
             if (u >= 0x80 && u < 0xA0)
-                d[k] = QChar(cp1252High[u - 0x80]);
+                c[k] = QChar(cp1252High[u - 0x80]);
         }
     }
     return out;
