@@ -3,6 +3,8 @@
 #include "textfile/textfile.h"
 #include "xml/xmldocument.h"
 
+#include <QSaveFile>
+
 #include <algorithm>
 #include <vector>
 
@@ -238,13 +240,35 @@ TOidData *TOidFile::findentry(const QString &name) const
 
 namespace {
 
-class tbytesink : public TXMLSink {
+// Writes the document's blocks into a temporary file that replaces the
+// target only when complete (as textfile::writeBytesAtomically does, with
+// its messages), so that the whole file never has to sit in memory.
+class tsavefilesink : public TXMLSink {
 public:
-    explicit tbytesink(QByteArray &out) : fout(out) {}
-    void write(const char *data, std::size_t size) override { fout.append(data, qsizetype(size)); }
+    explicit tsavefilesink(const QString &path) : ffile(path), fpath(path)
+    {
+        if (!ffile.open(QIODevice::WriteOnly))
+            throw textfile::efileerror(QStringLiteral("Cannot create file \"%1\". %2").arg(path, ffile.errorString()),
+                                       path);
+    }
+    void write(const char *data, std::size_t size) override
+    {
+        if (!ffailed && ffile.write(data, qint64(size)) != qint64(size))
+            ffailed = true;
+    }
+    // Replaces the target; on failure the target stays as it was and the
+    // temporary file is removed.
+    void commit()
+    {
+        if (ffailed || !ffile.commit())
+            throw textfile::efileerror(QStringLiteral("Cannot write file \"%1\". %2").arg(fpath, ffile.errorString()),
+                                       fpath);
+    }
 
 private:
-    QByteArray &fout;
+    QSaveFile ffile;
+    QString fpath;
+    bool ffailed = false;
 };
 
 } // namespace
@@ -257,17 +281,7 @@ void TOidFile::savetofile(const QString &name, bool encrypted) const
     // Entries go straight to the writer; only the lookup tables, small
     // beside them, pass through an element tree.
     const QList<TOidData *> &entries = Data();
-    // Room for about the whole file up front, so that the buffer is not
-    // copied again and again as it grows: the markup of an entry plus its
-    // texts, one byte per character (their usual size).
-    qsizetype estimate = 4096;
-    for (const TOidData *e : entries) {
-        estimate += 700 + e->name.size() + e->lookupname.size() + e->oid.size() + e->units.size()
-                    + e->indicator.size() + e->scale.size() + e->description.size();
-    }
-    QByteArray bytes;
-    bytes.reserve(estimate);
-    tbytesink sink(bytes);
+    tsavefilesink sink(name);
     TXMLStreamWriter writer(sink);
     writer.open(u"oidlist");
     writer.open(u"system");
@@ -286,7 +300,7 @@ void TOidFile::savetofile(const QString &name, bool encrypted) const
     writer.item(lookups);
     writer.close();
     writer.finish();
-    textfile::writeBytesAtomically(name, bytes);
+    sink.commit();
 }
 
 QString TOidFile::loadfromfile(const QString &name)
