@@ -285,9 +285,14 @@ QString replaceall(const QString &s, const QString &from, const QString &to)
 void appendjoinedlines(QString &out, QStringView s)
 {
     // One pass over the lines (split at CR LF, CR or LF; a break at the very
-    // end does not make another line), each trimmed of codes up to 32.
+    // end does not make another line), each trimmed of codes up to 32. The
+    // result is never longer than s: written in place, then cut to length.
     const QChar *p = s.data();
     const qsizetype n = s.size();
+    const qsizetype base = out.size();
+    out.resize(base + n);
+    QChar *const first = out.data() + base;
+    QChar *d = first;
     qsizetype start = 0;
     for (;;) {
         qsizetype end = start;
@@ -298,7 +303,7 @@ void appendjoinedlines(QString &out, QStringView s)
             ++a;
         while (b > a && p[b - 1].unicode() <= 32)
             --b;
-        out.append(p + a, b - a);
+        d = std::copy(p + a, p + b, d);
         if (end == n)
             break;
         qsizetype next = end + 1;
@@ -306,9 +311,10 @@ void appendjoinedlines(QString &out, QStringView s)
             ++next;
         if (next == n)
             break; // the final break
-        out.append(u' ');
+        *d++ = u' ';
         start = next;
     }
+    out.resize(base + (d - first));
 }
 
 QString joinlines(const QString &s)
