@@ -312,7 +312,15 @@ tmibentry *tmibfile::searchvalue(const QString &s) const
 
 int tmibfile::findtype(const QString &s) const
 {
-    return ftypeindex.value(asciicase::key(s), -1);
+    // The upper-case key is built in a buffer kept per thread: look-ups are
+    // frequent during an import and need no allocation of their own.
+    thread_local QString key;
+    key.resize(s.size());
+    QChar *k = key.data();
+    const QChar *c = s.constData();
+    for (qsizetype i = 0; i < s.size(); ++i)
+        k[i] = asciicase::upper(c[i]);
+    return ftypeindex.value(key, -1);
 }
 
 QString tmibfile::findsyntax(const tmibentry *v) const
@@ -321,22 +329,24 @@ QString tmibfile::findsyntax(const tmibentry *v) const
     if (!v)
         return text;
     for (const QString &line : v->params()) {
-        const qsizetype eq = line.indexOf(u'=');
-        const QStringView name = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
-        if (asciicase::equals(name, u"SYNTAX")) {
-            text = eq < 0 ? QString() : line.mid(eq + 1);
+        // The clause name, up to the first "=", is SYNTAX in any case.
+        const QStringView l(line);
+        if (l.size() >= 6 && asciicase::equals(l.left(6), u"SYNTAX") && (l.size() == 6 || l[6] == u'=')) {
+            if (l.size() > 7)
+                text = line.mid(7);
             break;
         }
     }
-    // Follow type names to a code; a name met twice is a ring with no code.
-    QSet<int> seen;
+    // Follow type names to a code. The walk goes from a row to the row its
+    // type names, so once a row comes again it runs in a ring for ever: more
+    // steps than there are rows mean a ring, which has no code.
+    size_t steps = 0;
     while (!text.isEmpty() && !text.startsWith(u'@')) {
         const int i = findtype(text);
         if (i < 0)
             break;
-        if (seen.contains(i))
+        if (++steps > ftypelist.size())
             return QString();
-        seen.insert(i);
         text = ftypelist[size_t(i)]->typ();
     }
     return text;
