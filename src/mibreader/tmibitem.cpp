@@ -1,6 +1,7 @@
 #include "mibreader/tmibitem.h"
 
 #include "textfile/asciicase.h"
+#include "textfile/textfile.h"
 
 #include <string_view>
 
@@ -295,9 +296,7 @@ void appendjoinedlines(QString &out, QStringView s)
     QChar *d = first;
     qsizetype start = 0;
     for (;;) {
-        qsizetype end = start;
-        while (end < n && p[end] != u'\r' && p[end] != u'\n')
-            ++end;
+        const qsizetype end = textfile::findLineBreak(s, start);
         qsizetype a = start, b = end;
         while (a < b && p[a].unicode() <= 32)
             ++a;

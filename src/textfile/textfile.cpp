@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -30,46 +31,6 @@ constexpr char16_t cp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Copies n code units from p into a new text, mapped through map, with every
-// line break written as CR LF and a CR LF added after a last line without
-// one (the form joinLines(splitLines(...)) gives). Two passes over the input,
-// one allocation.
-template <typename Unit, typename Map>
-QString normalizedcopy(const Unit *p, qsizetype n, Map map)
-{
-    qsizetype extra = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const Unit c = p[i];
-        if (c == Unit('\r')) {
-            if (i + 1 < n && p[i + 1] == Unit('\n'))
-                ++i;
-            else
-                ++extra;
-        } else if (c == Unit('\n')) {
-            ++extra;
-        }
-    }
-    const bool closeLast = n > 0 && p[n - 1] != Unit('\r') && p[n - 1] != Unit('\n');
-    QString out(n + extra + (closeLast ? 2 : 0), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const Unit c = p[i];
-        if (c == Unit('\r') || c == Unit('\n')) {
-            if (c == Unit('\r') && i + 1 < n && p[i + 1] == Unit('\n'))
-                ++i;
-            *d++ = u'\r';
-            *d++ = u'\n';
-        } else {
-            *d++ = map(c);
-        }
-    }
-    if (closeLast) {
-        *d++ = u'\r';
-        *d++ = u'\n';
-    }
-    return out;
-}
-
 // Widens n Latin-1 bytes to UTF-16, sixteen at a time where SSE2 is there.
 void widen(QChar *d, const char *s, qsizetype n)
 {
@@ -86,7 +47,7 @@ void widen(QChar *d, const char *s, qsizetype n)
 }
 
 // Windows-1252 bytes decoded with the line breaks normalised as
-// normalizedcopy does, but line by line: memchr finds the breaks, the size
+// normalizeLineBreaks does, but line by line: memchr finds the breaks, the size
 // is counted first and each line is widened in one block; bytes 0x80..0x9F,
 // the only ones where Windows-1252 and Latin-1 differ, are mapped afterwards
 // when the file holds any.
@@ -234,26 +195,65 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+qsizetype findLineBreak(QStringView text, qsizetype from)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = qMax<qsizetype>(from, 0);
+#ifdef __SSE2__
+    // Eight code units at a time.
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        if (mask != 0)
+            return i + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == u'\r' || p[i] == u'\n')
+            return i;
+    return n;
+}
+
 QString normalizeLineBreaks(const QString &text)
 {
     const QChar *p = text.constData();
     const qsizetype n = text.size();
-    bool normal = true;
-    for (qsizetype i = 0; i < n && normal; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c == u'\r') {
+    // Lone CRs and LFs gain a character; a last line without a break gains two.
+    qsizetype extra = 0;
+    for (qsizetype i = findLineBreak(text, 0); i < n; i = findLineBreak(text, i + 1)) {
+        if (p[i] == u'\r') {
             if (i + 1 < n && p[i + 1] == u'\n')
                 ++i;
             else
-                normal = false;
-        } else if (c == u'\n') {
-            normal = false; // a line feed without a carriage return before it
+                ++extra;
+        } else {
+            ++extra; // a line feed without a carriage return before it
         }
     }
-    // Every line feed left is the end of a CR LF, so only the end remains.
-    if (normal && (n == 0 || p[n - 1] == u'\n'))
+    const bool closeLast = n > 0 && p[n - 1] != u'\r' && p[n - 1] != u'\n';
+    if (extra == 0 && !closeLast)
         return text;
-    return normalizedcopy(p, n, [](QChar c) { return c; });
+    QString out(n + extra + (closeLast ? 2 : 0), Qt::Uninitialized);
+    QChar *d = out.data();
+    qsizetype start = 0;
+    while (start < n) {
+        const qsizetype i = findLineBreak(text, start);
+        d = std::copy(p + start, p + i, d);
+        if (i == n)
+            break;
+        *d++ = u'\r';
+        *d++ = u'\n';
+        start = (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n') ? i + 2 : i + 1;
+    }
+    if (closeLast) {
+        *d++ = u'\r';
+        *d++ = u'\n';
+    }
+    Q_ASSERT(d == out.constData() + out.size());
+    return out;
 }
 
 QString joinLines(const QStringList &lines)

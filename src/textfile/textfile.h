@@ -34,6 +34,9 @@ QStringList splitLines(const QString &text);
 // Every line followed by CR LF.
 QString joinLines(const QStringList &lines);
 
+// Index of the first CR or LF in text at or after from, or text.size().
+qsizetype findLineBreak(QStringView text, qsizetype from);
+
 // The text with every line break (CR LF, CR or LF) as CR LF and a CR LF after
 // a last line that has none: joinLines(splitLines(text)) in one pass, and
 // without a copy when the text is in that form already.

@@ -83,7 +83,19 @@ QStringList breakcombinations()
 
 TEST(TextFile, NormalizeLineBreaksEqualsSplitAndJoin)
 {
-    for (const QString &t : breakcombinations()) {
+    // The breaks are searched in blocks: long texts with a break of each
+    // kind at every offset, and two breaks at every distance.
+    QStringList texts = breakcombinations();
+    const QString run = QString::fromUtf8("abcdefghijklmnopqrstuvwxyz\xC3\xA9" "0123456789");
+    for (const QString brk : {"\r\n", "\r", "\n"}) {
+        for (qsizetype i = 0; i <= run.size(); ++i) {
+            texts << run.left(i) + brk + run.mid(i);
+            texts << run.left(i) + brk + run.mid(i) + brk;
+            texts << run + run.left(i) + brk + "\r" + run.mid(i);
+            texts << run.left(i) + "\n" + run.mid(i, 5) + brk + run;
+        }
+    }
+    for (const QString &t : std::as_const(texts)) {
         SCOPED_TRACE(QString(t).replace("\r", "<CR>").replace("\n", "<LF>").toStdString());
         EXPECT_EQ(textfile::normalizeLineBreaks(t), textfile::joinLines(textfile::splitLines(t)));
     }
