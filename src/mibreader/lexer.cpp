@@ -321,24 +321,19 @@ void tmibfile::readword(tmibitem &item)
         return;
     }
 
-    // The next chunk without a trailing "}". Only chunks of up to 17
-    // characters are compared with words; a longer one can only matter as a
-    // number, which is checked on the whole chunk.
-    constexpr qsizetype shortchunk = 24;
-    QStringView next = peekchunk(fpos, shortchunk);
-    QString longnext;
-    if (next.size() > shortchunk) {
-        if (mightbeinteger(next.left(shortchunk))) {
-            longnext = previewtoken(fpos, 1);
-            next = longnext;
-        }
-    }
-    if (next.endsWith(u'}'))
-        next.chop(1);
-    const char16_t first = item.text.at(0).unicode();
+    // The next chunk without a trailing "}", cut after limit + 1 characters:
+    // a cut chunk is longer than every word it is compared with.
+    const auto nextchunk = [this](qsizetype limit) {
+        QStringView v = peekchunk(fpos, limit);
+        if (v.endsWith(u'}'))
+            v.chop(1);
+        return v;
+    };
+    const char16_t first = word[0].unicode();
     if (first >= u'a' && first <= u'z') {
         // A type or a module named in lower case: corrected in the source too,
         // so look-ahead and re-reads see the corrected word.
+        const QStringView next = nextchunk(12);
         if ((newdefblock && sameword(next, u"::=")) ||
             (next.size() == 11 && asciicase::equals(next, u"DEFINITIONS"))) {
             const QChar c = upcasechar(item.text.at(0));
@@ -352,28 +347,53 @@ void tmibfile::readword(tmibitem &item)
     }
 
     // "A" to "Z" or "_".
-    if (isindex ||
-        (newdefblock && (insequence || sameword(next, u"OBJECT") || sameword(next, u"OBJECT-TYPE") ||
-                         sameword(next, u"MODULE-IDENTITY") || sameword(next, u"TRAP-TYPE") ||
-                         sameword(next, u"NOTIFICATION-TYPE")))) {
+    const auto makeidentifier = [&] {
         // A value, INDEX component or SEQUENCE element written with a capital.
         const QChar c = lowcasechar(item.text.at(0));
         item.text[0] = c;
         fsource[start - 1] = c;
         item.kind = liIdentifier;
-    } else if (newdefblock) {
-        item.kind = liType;
-    } else {
-        bool ok = false;
-        const qint32 v = strtoint32(next, &ok);
-        if (ok) {
-            // A value reference with a capital followed by a number, such as a
-            // parent name inside an object identifier value.
-            item.kind = liIdentifier;
-            item.number = v;
-        } else {
+    };
+    if (isindex || (newdefblock && insequence)) {
+        makeidentifier();
+        return;
+    }
+    if (newdefblock) {
+        const QStringView next = nextchunk(18);
+        if (sameword(next, u"OBJECT") || sameword(next, u"OBJECT-TYPE") || sameword(next, u"MODULE-IDENTITY") ||
+            sameword(next, u"TRAP-TYPE") || sameword(next, u"NOTIFICATION-TYPE"))
+            makeidentifier();
+        else
             item.kind = liType;
-        }
+        return;
+    }
+
+    // A value reference with a capital followed by a number, such as a parent
+    // name inside an object identifier value, is an identifier. A chunk that
+    // cannot begin a number (see strtoint32) is not looked at further.
+    constexpr qsizetype shortchunk = 24;
+    QStringView next = peekchunk(fpos, shortchunk);
+    const char16_t lead = next.isEmpty() ? u'\0' : next[0].unicode();
+    if (!((lead >= u'0' && lead <= u'9') || lead == u'-' || lead == u'+' || lead == u'$' || lead == u'x' ||
+          lead == u'X')) {
+        item.kind = liType;
+        return;
+    }
+    // Only a long chunk that may still be a number is read whole.
+    QString longnext;
+    if (next.size() > shortchunk && mightbeinteger(next.left(shortchunk))) {
+        longnext = previewtoken(fpos, 1);
+        next = longnext;
+    }
+    if (next.endsWith(u'}'))
+        next.chop(1);
+    bool ok = false;
+    const qint32 v = strtoint32(next, &ok);
+    if (ok) {
+        item.kind = liIdentifier;
+        item.number = v;
+    } else {
+        item.kind = liType;
     }
 }
 

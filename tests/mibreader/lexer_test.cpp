@@ -196,6 +196,25 @@ TEST(Lexer, CapitalFollowedByNumberCarriesTheNumber)
     reader.nextitem(item); // a long chunk of leading zeros still reads as a number
     EXPECT_EQ(describe(item), "I:Foo");
     EXPECT_EQ(item.number, 12);
+
+    // Every way a number text can begin, and chunks that only look close.
+    const struct {
+        const char *next;
+        const char *item;
+        qint64 number;
+    } cases[] = {
+        {"+5", "I:Foo", 5},  {"$1F", "I:Foo", 31}, {"x1f", "I:Foo", 31}, {"X10", "I:Foo", 16},
+        {"7}", "I:Foo", 7},  {"}", "T:Foo", -1},   {"a1", "T:Foo", -1},  {"-", "T:Foo", -1},
+        {"5a", "T:Foo", -1}, {"", "T:Foo", -1},    {"_1", "T:Foo", -1},  {"(1)", "T:Foo", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.next);
+        reader.loadfromtext(QStringLiteral("Foo ") + c.next, "t.mib");
+        item.number = -1;
+        reader.nextitem(item);
+        EXPECT_EQ(describe(item), c.item);
+        EXPECT_EQ(item.number, c.number);
+    }
 }
 
 TEST(Lexer, CorrectionsStayInTheSource)
