@@ -310,9 +310,22 @@ QString TOidFile::loadfromfile(const QString &name)
     if (!bytes.startsWith("<?xml") && !bytes.startsWith("\xEF\xBB\xBF<?"))
         return QStringLiteral("Can not open encrypted oid file.");
 
+    // Every child of the first "list" element is an entry, whatever its
+    // element name. They are read while the document is parsed, each element
+    // dropped once read, so that the whole tree never sits beside the
+    // entries; they join the library only once the version is known.
+    std::vector<std::unique_ptr<TOidData>> entries;
+    const auto takeentry = [&entries](const TXMLItem &root, int parentindex, TXMLItem &element) {
+        if (root.IndexOfName(u"list") != parentindex)
+            return false;
+        auto entry = std::make_unique<TOidData>();
+        entry->loadfromxml(&element);
+        entries.push_back(std::move(entry));
+        return true;
+    };
     TECXMLParser doc;
     try {
-        doc.LoadFromBytes(bytes);
+        doc.LoadFromBytes(bytes, takeentry);
     } catch (const exmlerror &e) {
         throw exmlerror(e.description(), e.offset(), e.line(), e.column(), name);
     }
@@ -324,18 +337,9 @@ QString TOidFile::loadfromfile(const QString &name)
     if (version != u"1" && version != u"2")
         return QString();
 
-    // Every child of the list is an entry, whatever its element name.
-    TXMLItem *list = root->GetNamedItem(QStringLiteral("list"));
-    const int n = list->SubItemCount();
-    for (int i = 0; i < n; ++i) {
-        auto entry = std::make_unique<TOidData>();
-        TXMLItem *element = list->SubItems(i);
-        entry->loadfromxml(element);
-        // Each element is emptied once read, so that the tree shrinks while
-        // the entries grow.
-        element->Clear();
+    for (std::unique_ptr<TOidData> &entry : entries)
         add(entry.release());
-    }
+    entries.clear();
     Lookups.LoadFromXml(root->GetNamedItem(QStringLiteral("lookups")));
     return QString();
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -163,6 +164,14 @@ public:
     // for text or a second element beside the root); the root is then
     // unchanged.
     void LoadFromBytes(const QByteArray &bytes);
+    // Called for each complete grandchild of the root, in document order,
+    // with the root (as far as it is built: its children up to the
+    // grandchild's parent) and the position of the grandchild's parent among
+    // them. Returning true takes the grandchild out of the tree, so that a
+    // reader of a large document need not hold it whole.
+    using tgrandchildhandler = std::function<bool(const TXMLItem &root, int parentindex, TXMLItem &element)>;
+    // LoadFromBytes, handing each grandchild of the root to `handler`.
+    void LoadFromBytes(const QByteArray &bytes, const tgrandchildhandler &handler);
     // Reads the device to its end and parses what it read.
     void LoadFromStream(QIODevice &stream);
     // Reads a file (textfile::efileerror when it cannot be read) and parses

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,11 +50,15 @@ struct TXMLBuilder {
         raw = raw.substr(b, e - b);
 
         std::string_view s = raw;
-        const bool plain = s.find_first_of("\r\n&") == std::string_view::npos;
+        // memchr per character sought: find_first_of tests every byte
+        // against the whole set, which costs much more on long texts.
+        const auto has = [](std::string_view t, char c) { return std::memchr(t.data(), c, t.size()) != nullptr; };
+        const bool hasbreak = has(s, '\r') || has(s, '\n');
+        const bool plain = !hasbreak && !has(s, '&');
         // Short texts repeat a great deal too (flags, kinds, small numbers).
         if (plain && stable && s.size() <= 16)
             return s.empty() ? QString() : intern(s);
-        if (s.find_first_of("\r\n") != std::string_view::npos) {
+        if (hasbreak) {
             std::string &out = scratch;
             out.clear();
             bool afterCR = false;
@@ -124,6 +129,9 @@ struct TXMLBuilder {
             item.fparams.append(TXMLParam{name(a.name()), text(a.value())});
     }
 
+    // Grandchildren of the root go here when they are complete.
+    const TECXMLParser::tgrandchildhandler *handler = nullptr;
+
     // Builds the tree below `root` without recursion.
     void build(TXMLItem &root, const pugi::xml_node &element)
     {
@@ -131,19 +139,30 @@ struct TXMLBuilder {
         struct Frame {
             TXMLItem *item;
             pugi::xml_node next;
+            bool reserved = false;
         };
         std::vector<Frame> stack;
-        stack.push_back(Frame{&root, element.first_child()});
+        stack.push_back(Frame{&root, element.first_child(), false});
         while (!stack.empty()) {
             Frame &top = stack.back();
             pugi::xml_node n = top.next;
             while (n && n.type() != pugi::node_element)
                 n = n.next_sibling();
             if (!n) {
+                if (handler && stack.size() == 3) {
+                    TXMLItem *parent = stack[1].item;
+                    TXMLItem *done = top.item;
+                    const int parentindex = int(root.fchildren.size()) - 1;
+                    if ((*handler)(root, parentindex, *done))
+                        parent->fchildren.pop_back();
+                }
                 stack.pop_back();
                 continue;
             }
-            if (top.item->fchildren.empty()) {
+            // Room for all children at the first one; not for children a
+            // handler may take (the list would empty again after each).
+            if (!top.reserved && !(handler && stack.size() == 2)) {
+                top.reserved = true;
                 std::size_t count = 0;
                 for (pugi::xml_node m = n; m; m = m.next_sibling())
                     count += m.type() == pugi::node_element;
@@ -152,7 +171,7 @@ struct TXMLBuilder {
             top.next = n.next_sibling();
             TXMLItem *child = top.item->New();
             fill(*child, n);
-            stack.push_back(Frame{child, n.first_child()});
+            stack.push_back(Frame{child, n.first_child(), false});
         }
     }
 };
@@ -200,6 +219,11 @@ bool declaresWindows1252(const QByteArray &bytes)
 
 void TECXMLParser::LoadFromBytes(const QByteArray &raw)
 {
+    LoadFromBytes(raw, tgrandchildhandler());
+}
+
+void TECXMLParser::LoadFromBytes(const QByteArray &raw, const tgrandchildhandler &handler)
+{
     // A Windows-1252 document is turned into UTF-8 first; its line and
     // column numbers stay the same, its offsets are those of the UTF-8 form.
     const bool ansi = declaresWindows1252(raw);
@@ -246,6 +270,8 @@ void TECXMLParser::LoadFromBytes(const QByteArray &raw)
 
     TXMLItem loaded;
     TXMLBuilder builder;
+    if (handler)
+        builder.handler = &handler;
     builder.build(loaded, element);
     // The root object stays the same, so pointers to it remain valid.
     std::swap(froot->fname, loaded.fname);
