@@ -525,6 +525,13 @@ TEST_F(TOidFileFile, AcceptedStartsAndVersions)
         {"byte-order mark and a processing instruction", "\xEF\xBB\xBF<?pi x?>" + document(one), 1},
         {"any root name, names in capitals",
          "<?xml version=\"1.0\"?><LIBRARY><SYSTEM><Version>2</Version></SYSTEM><LIST><ENTRY><NAME>a</NAME></ENTRY></LIST></LIBRARY>", 1},
+        // entries are read while parsing, yet the version decides, wherever it stands
+        {"version after the list", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list><system><version>2</version></system></oidlist>", 1},
+        {"version 3 after the list", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list><system><version>3</version></system></oidlist>", 0},
+        // only the first list counts, also an empty one
+        {"empty first list", "<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><LIST/><list>" + one + "</list></oidlist>", 0},
+        {"second list ignored", "<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><list>" + one + "</list><list><entry><name>b</name></entry></list></oidlist>", 1},
+        {"list below another element", "<?xml version=\"1.0\"?><oidlist><system><version>2</version><list>" + one + "</list></system></oidlist>", 0},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.title);

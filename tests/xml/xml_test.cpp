@@ -527,3 +527,31 @@ TEST(XmlWriter, StreamWriterMatchesTreeWriter)
     writer.finish();
     EXPECT_EQ(sink.bytes, doc.SaveToBytes());
 }
+
+// A handler sees each complete grandchild of the root with its parent's
+// position; what it takes leaves the tree, the rest stays as LoadFromBytes
+// builds it.
+TEST(XmlReader, GrandchildHandlerTakesElements)
+{
+    const QByteArray bytes = "<?xml version=\"1.0\"?><r><a><x>1<y/></x><z>2</z></a><b/><c><x>3</x></c></r>";
+    QStringList seen;
+    TECXMLParser doc;
+    doc.LoadFromBytes(bytes, [&seen](const TXMLItem &root, int parentindex, TXMLItem &element) {
+        seen << root.SubItems(parentindex)->Name() + u'/' + element.Name() + u'=' + element.Text() + u'#'
+                    + QString::number(element.SubItemCount());
+        return element.Name() == u"x";
+    });
+    EXPECT_EQ(seen, QStringList({"a/x=1#1", "a/z=2#0", "c/x=3#0"}));
+    const TXMLItem *root = doc.Root();
+    ASSERT_EQ(root->SubItemCount(), 3);
+    ASSERT_EQ(root->SubItems(0)->SubItemCount(), 1);
+    EXPECT_EQ(root->SubItems(0)->SubItems(0)->Name(), u"z");
+    EXPECT_EQ(root->SubItems(1)->SubItemCount(), 0);
+    EXPECT_EQ(root->SubItems(2)->SubItemCount(), 0);
+
+    // Without a handler the same document keeps every element.
+    TECXMLParser whole;
+    whole.LoadFromBytes(bytes);
+    EXPECT_EQ(whole.Root()->SubItems(0)->SubItemCount(), 2);
+    EXPECT_EQ(whole.Root()->SubItems(2)->SubItemCount(), 1);
+}
