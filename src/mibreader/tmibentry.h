@@ -30,6 +30,7 @@ public:
     // Clauses in source order, "name=value" each.
     const QStringList &params() const { return fparams; }
     void addparam(const QString &line) { fparams.append(line); }
+    void reserveparams(qsizetype n) { fparams.reserve(n); }
 
     // Macro name as written (OBJECT-TYPE, ...), a type code, or a type name.
     QString typ() const { return ftyp; }

@@ -65,6 +65,8 @@ void tmibfile::parsevalueassignment(tmibitem item)
     }
     if (sameword(e->typ(), u"@ignore"))
         return;
+    // Room for the usual clauses, so that the list is not grown step by step.
+    e->reserveparams(6);
 
     // Clauses.
     do {
