@@ -325,12 +325,10 @@ QString TOidFile::loadfromfile(const QString &name)
     };
     TECXMLParser doc;
     try {
-        doc.LoadFromBytes(bytes, takeentry);
+        doc.LoadFromBytes(std::move(bytes), takeentry);
     } catch (const exmlerror &e) {
         throw exmlerror(e.description(), e.offset(), e.line(), e.column(), name);
     }
-    // The tree holds everything from here on; the file's bytes are no longer needed.
-    bytes = QByteArray();
 
     TXMLItem *root = doc.Root();
     const QString version = root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->Text();

@@ -172,6 +172,9 @@ public:
     using tgrandchildhandler = std::function<bool(const TXMLItem &root, int parentindex, TXMLItem &element)>;
     // LoadFromBytes, handing each grandchild of the root to `handler`.
     void LoadFromBytes(const QByteArray &bytes, const tgrandchildhandler &handler);
+    // The same, freeing the bytes (when no one else holds them) as soon as
+    // they are parsed, before the tree is built.
+    void LoadFromBytes(QByteArray &&bytes, const tgrandchildhandler &handler);
     // Reads the device to its end and parses what it read.
     void LoadFromStream(QIODevice &stream);
     // Reads a file (textfile::efileerror when it cannot be read) and parses

@@ -224,10 +224,15 @@ void TECXMLParser::LoadFromBytes(const QByteArray &raw)
 
 void TECXMLParser::LoadFromBytes(const QByteArray &raw, const tgrandchildhandler &handler)
 {
+    LoadFromBytes(QByteArray(raw), handler);
+}
+
+void TECXMLParser::LoadFromBytes(QByteArray &&raw, const tgrandchildhandler &handler)
+{
     // A Windows-1252 document is turned into UTF-8 first; its line and
     // column numbers stay the same, its offsets are those of the UTF-8 form.
     const bool ansi = declaresWindows1252(raw);
-    const QByteArray bytes = ansi ? textfile::decodeAnsi(raw).toUtf8() : raw;
+    QByteArray bytes = ansi ? textfile::decodeAnsi(raw).toUtf8() : raw;
 
     // Raw modes: pugixml leaves references, CR and LF as they are for the
     // rules above; comments, processing instructions, the declaration and
@@ -267,6 +272,12 @@ void TECXMLParser::LoadFromBytes(const QByteArray &raw, const tgrandchildhandler
     }
     if (!element)
         throw exmlerror(QStringLiteral("No document element found"), 0, 0, 0);
+
+    // The parser holds its own copy; the bytes were needed only for error
+    // positions. Given up here, they are freed before the tree is built when
+    // the caller handed them over.
+    raw = QByteArray();
+    bytes = QByteArray();
 
     TXMLItem loaded;
     TXMLBuilder builder;
