@@ -183,6 +183,17 @@ QStringView tmibfile::peekchunk(qsizetype pos, qsizetype limit) const
     return QStringView(d + start - 1, p - start);
 }
 
+// The first character of the first chunk at or after pos, or 0 at the end.
+char16_t tmibfile::peekfirst(qsizetype pos) const
+{
+    const QChar *d = fsource.constData();
+    const qsizetype n = fsource.size();
+    qsizetype p = qMax<qsizetype>(pos, 1);
+    while (p <= n && iswhite(d[p - 1].unicode()))
+        ++p;
+    return p <= n ? d[p - 1].unicode() : u'\0';
+}
+
 // The second chunk, needed only right after a first chunk of "::=".
 QStringView tmibfile::peeksecondchunk(qsizetype pos, qsizetype limit) const
 {
@@ -329,10 +340,16 @@ void tmibfile::readword(tmibitem &item)
             v.chop(1);
         return v;
     };
+    // The first character of the next chunk rules out most words at once.
+    const char16_t lead = peekfirst(fpos);
     const char16_t first = word[0].unicode();
     if (first >= u'a' && first <= u'z') {
         // A type or a module named in lower case: corrected in the source too,
         // so look-ahead and re-reads see the corrected word.
+        if (!(newdefblock && lead == u':') && lead != u'D' && lead != u'd') {
+            item.kind = liIdentifier;
+            return;
+        }
         const QStringView next = nextchunk(12);
         if ((newdefblock && sameword(next, u"::=")) ||
             (next.size() == 11 && asciicase::equals(next, u"DEFINITIONS"))) {
@@ -359,6 +376,10 @@ void tmibfile::readword(tmibitem &item)
         return;
     }
     if (newdefblock) {
+        if (lead != u'O' && lead != u'M' && lead != u'T' && lead != u'N') {
+            item.kind = liType;
+            return;
+        }
         const QStringView next = nextchunk(18);
         if (sameword(next, u"OBJECT") || sameword(next, u"OBJECT-TYPE") || sameword(next, u"MODULE-IDENTITY") ||
             sameword(next, u"TRAP-TYPE") || sameword(next, u"NOTIFICATION-TYPE"))
@@ -371,15 +392,14 @@ void tmibfile::readword(tmibitem &item)
     // A value reference with a capital followed by a number, such as a parent
     // name inside an object identifier value, is an identifier. A chunk that
     // cannot begin a number (see strtoint32) is not looked at further.
-    constexpr qsizetype shortchunk = 24;
-    QStringView next = peekchunk(fpos, shortchunk);
-    const char16_t lead = next.isEmpty() ? u'\0' : next[0].unicode();
     if (!((lead >= u'0' && lead <= u'9') || lead == u'-' || lead == u'+' || lead == u'$' || lead == u'x' ||
           lead == u'X')) {
         item.kind = liType;
         return;
     }
     // Only a long chunk that may still be a number is read whole.
+    constexpr qsizetype shortchunk = 24;
+    QStringView next = peekchunk(fpos, shortchunk);
     QString longnext;
     if (next.size() > shortchunk && mightbeinteger(next.left(shortchunk))) {
         longnext = previewtoken(fpos, 1);

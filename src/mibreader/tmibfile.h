@@ -138,6 +138,7 @@ private:
     void skipwhite();
     QStringView peekchunk(qsizetype pos, qsizetype limit) const;
     QStringView peeksecondchunk(qsizetype pos, qsizetype limit) const;
+    char16_t peekfirst(qsizetype pos) const;
     bool chunkbeforeendswith(qsizetype pos, QChar c) const;
     void readtag(tmibitem &item);
     void readquotednumber(tmibitem &item);
