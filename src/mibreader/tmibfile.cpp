@@ -286,16 +286,20 @@ void tmibfile::parseexports()
 
 void tmibfile::addtype(std::unique_ptr<tasntype> t)
 {
-    const QString key = asciicase::key(t->name());
-    if (!ftypeindex.contains(key))
-        ftypeindex.insert(key, int(ftypelist.size()));
+    // One look-up: a new key enlarges the table, a known one keeps its row.
+    const qsizetype before = ftypeindex.size();
+    int &row = ftypeindex[asciicase::key(t->name())];
+    if (ftypeindex.size() != before)
+        row = int(ftypelist.size());
     ftypelist.push_back(std::move(t));
 }
 
 void tmibfile::addvalue(std::unique_ptr<tmibentry> e)
 {
-    if (!fvalueindex.contains(e->name()))
-        fvalueindex.insert(e->name(), int(fvaluelist.size()));
+    const qsizetype before = fvalueindex.size();
+    int &row = fvalueindex[e->name()];
+    if (fvalueindex.size() != before)
+        row = int(fvaluelist.size());
     fvaluelist.push_back(std::move(e));
 }
 
