@@ -142,7 +142,7 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
                 qsizetype adj = 0;
                 qsizetype p = text.indexOf(w, pos, Qt::CaseSensitive);
                 if (p < 0 && w.endsWith(u's')) {
-                    p = text.indexOf(w.left(w.size() - 1), pos, Qt::CaseSensitive);
+                    p = text.indexOf(QStringView(w).left(w.size() - 1), pos, Qt::CaseSensitive);
                     adj = 1;
                 }
                 if (p < 0)
