@@ -45,9 +45,42 @@ bool isWordSeparator(QChar c)
 // Case-blind order first (full Unicode folding, so non-ASCII letters sort by
 // their folded form), then code units, so the order never depends on the
 // machine's locale.
+} // namespace
+
+int caseBlindCompare(QStringView a, QStringView b)
+{
+    // For ASCII texts the full folding lowers A-Z and keeps everything else,
+    // so a plain loop gives the same order; any other text takes Qt's way.
+    const qsizetype n = qMin(a.size(), b.size());
+    const char16_t *pa = a.utf16();
+    const char16_t *pb = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = pa[i], y = pb[i];
+        if (x >= 0x80 || y >= 0x80)
+            return QtPrivate::compareStrings(a, b, Qt::CaseInsensitive);
+        const char16_t fx = asciicase::lower(x), fy = asciicase::lower(y);
+        if (fx != fy) {
+            // The rest may hold non-ASCII text, which cannot change the
+            // order decided here: folding works unit by unit.
+            return fx < fy ? -1 : 1;
+        }
+    }
+    for (qsizetype i = n; i < a.size(); ++i) {
+        if (pa[i] >= 0x80)
+            return QtPrivate::compareStrings(a, b, Qt::CaseInsensitive);
+    }
+    for (qsizetype i = n; i < b.size(); ++i) {
+        if (pb[i] >= 0x80)
+            return QtPrivate::compareStrings(a, b, Qt::CaseInsensitive);
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+namespace {
+
 int wordOrder(const QString &a, const QString &b)
 {
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    const int c = caseBlindCompare(a, b);
     if (c != 0)
         return c;
     return QString::compare(a, b, Qt::CaseSensitive);
@@ -89,11 +122,11 @@ bool tdescriptionwords::add(const QString &word)
     }
     // ASCII case-blind duplicates compare equal under the Unicode folding too,
     // so they sit next to the insertion point.
-    for (qsizetype i = lo; i < fwords.size() && QString::compare(fwords[i], word, Qt::CaseInsensitive) == 0; ++i) {
+    for (qsizetype i = lo; i < fwords.size() && caseBlindCompare(fwords[i], word) == 0; ++i) {
         if (asciicase::equals(fwords[i], word))
             return false;
     }
-    for (qsizetype i = lo - 1; i >= 0 && QString::compare(fwords[i], word, Qt::CaseInsensitive) == 0; --i) {
+    for (qsizetype i = lo - 1; i >= 0 && caseBlindCompare(fwords[i], word) == 0; --i) {
         if (asciicase::equals(fwords[i], word))
             return false;
     }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace mibimport {
 
@@ -16,6 +17,10 @@ extern const QString descriptionCutNotice;
 
 // The description unchanged, or cut with the notice when it is too long.
 QString cutDescription(const QString &description);
+
+// Sign of QString::compare(a, b, Qt::CaseInsensitive), without its cost for
+// ASCII texts.
+int caseBlindCompare(QStringView a, QStringView b);
 
 // Ordered word list: case-blind order, case-blind duplicates dropped. Words
 // that differ in a non-ASCII letter only are ordered by code unit, so the

@@ -158,3 +158,23 @@ TEST(HeaderScan, StripCommentsRemovesOnlyTheFirstBlockComment)
     EXPECT_EQ(stripComments(QStringLiteral("a /* x */ b /* y */ c")), QStringLiteral("a  b /* y */ c"));
     EXPECT_EQ(stripComments(QStringLiteral("a -- x\r\nb \"--\" c")), QStringLiteral("a \r\nb \""));
 }
+
+// The fast case-blind order must agree with Qt's full folding, also where
+// ASCII sorts differently lowered than raised and where non-ASCII text
+// appears before, at or after the first difference.
+TEST(DescriptionWords, CaseBlindCompareAgreesWithQt)
+{
+    const char *const texts[] = {
+        "", "a", "A", "ab", "aB", "AB", "abc", "A_", "Aa", "A[", "a`", "Z", "z", "_", "[", "`", "{",
+        "ä", "Ä", "aä", "AÄ", "aäb", "aÄc", "äa", "ÄB", "ß", "ss", "SS", "ǅ", "ǆ", "Ǆ", "aǅ",
+        "µ", "Μ", "a😀", "A😀b", "😀", "ı", "I", "i", "İ", "K", "k", "\u212A",
+    };
+    const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (const char *x : texts) {
+        for (const char *y : texts) {
+            const QString a = QString::fromUtf8(x), b = QString::fromUtf8(y);
+            SCOPED_TRACE(std::string(x) + " | " + y);
+            EXPECT_EQ(sign(caseBlindCompare(a, b)), sign(QString::compare(a, b, Qt::CaseInsensitive)));
+        }
+    }
+}
