@@ -49,6 +49,7 @@ void assigntext(QString &t, QStringView v)
         t = v.toString();
     }
 }
+
 bool ispunctuation(char16_t u)
 {
     switch (u) {
