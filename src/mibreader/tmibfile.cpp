@@ -184,20 +184,6 @@ void tmibfile::status(const QString &s)
         fonstatus(this, s);
 }
 
-namespace {
-
-bool ispunct(const tmibitem &item, char16_t c)
-{
-    return item.kind == liCharakter && item.charakter == QChar(c);
-}
-
-bool isreserved(const tmibitem &item, TReservedKind k)
-{
-    return item.kind == liReservedWord && item.reserved == k;
-}
-
-} // namespace
-
 void tmibfile::parse()
 {
     tmibitem item;

@@ -58,6 +58,18 @@ struct tmibitem {
     long double floatnumber = 0; // never written by the lexer
 };
 
+// The item is the punctuation character c.
+inline bool ispunct(const tmibitem &item, char16_t c)
+{
+    return item.kind == liCharakter && item.charakter == QChar(c);
+}
+
+// The item is the reserved word of kind k.
+inline bool isreserved(const tmibitem &item, TReservedKind k)
+{
+    return item.kind == liReservedWord && item.reserved == k;
+}
+
 // One row of the reserved word table.
 struct treservedrow {
     const char16_t *spelling;

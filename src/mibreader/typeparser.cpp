@@ -4,20 +4,6 @@
 
 #include "textfile/asciicase.h"
 
-namespace {
-
-bool ispunct(const tmibitem &item, char16_t c)
-{
-    return item.kind == liCharakter && item.charakter == QChar(c);
-}
-
-bool isreserved(const tmibitem &item, TReservedKind k)
-{
-    return item.kind == liReservedWord && item.reserved == k;
-}
-
-} // namespace
-
 void tmibfile::parsetypeassignment(tmibitem item)
 {
     const QString name = item.text;

@@ -4,11 +4,6 @@
 
 namespace {
 
-bool ispunct(const tmibitem &item, char16_t c)
-{
-    return item.kind == liCharakter && item.charakter == QChar(c);
-}
-
 qint32 low32(qint64 v)
 {
     return qint32(quint32(quint64(v) & 0xFFFFFFFFu));

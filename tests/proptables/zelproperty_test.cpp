@@ -1,6 +1,7 @@
 // Rules of the grids and tables: first-row rule, range checks and their
 // messages, changed and untouched marks, HasNoData, Assign.
 
+#include "griddump.h"
 #include "proptables/zelproperty.h"
 
 #include <gtest/gtest.h>
@@ -8,21 +9,6 @@
 #include <functional>
 
 namespace {
-
-// "rows x cols: a|b / c|d" of the content grid.
-std::string dump(const TZelInternalList &grid)
-{
-    std::string out = std::to_string(grid.RowCount()) + "x" + std::to_string(grid.ColCount()) + ":";
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        out += r ? " / " : " ";
-        for (int c = 0; c < grid.ColCount(); ++c)
-        {
-            out += c ? "|" : "";
-            out += grid.Cell(r, c).toStdString();
-        }
-    }
-    return out;
-}
 
 // The message of the epropertyerror `op` raises, or "no error".
 std::string errorOf(const std::function<void()> &op)

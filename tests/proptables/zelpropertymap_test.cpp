@@ -1,6 +1,7 @@
 // The property map: key order and key rules, copies, and its XML form both ways.
 
 #include "proptables/cellcipher.h"
+#include "griddump.h"
 #include "proptables/zelproperty.h"
 #include "xml/xmldocument.h"
 
@@ -11,20 +12,6 @@
 #include <thread>
 
 namespace {
-
-std::string dump(const TZelInternalList &grid)
-{
-    std::string out = std::to_string(grid.RowCount()) + "x" + std::to_string(grid.ColCount()) + ":";
-    for (int r = 0; r < grid.RowCount(); ++r) {
-        out += r ? " / " : " ";
-        for (int c = 0; c < grid.ColCount(); ++c)
-        {
-            out += c ? "|" : "";
-            out += grid.Cell(r, c).toStdString();
-        }
-    }
-    return out;
-}
 
 std::string flagsOf(const TZelProperty &t)
 {
