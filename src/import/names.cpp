@@ -316,7 +316,79 @@ tunitguess guessUnit(const QString &objectname)
     return g;
 }
 
+namespace {
+
+// The line breaks of (*ANY): "." stops at them and "$" matches before them.
+bool isanynewline(char16_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool hasbrokenutf16(const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (QChar::isHighSurrogate(p[i])) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(p[i + 1]))
+                return true;
+            ++i;
+        } else if (QChar::isLowSurrogate(p[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QString stripComments(const QString &text)
+{
+    // The regular expressions match nothing in text that is not valid UTF-16.
+    if (hasbrokenutf16(text))
+        return stripCommentsByExpression(text);
+
+    // "--.*$", multi-line: every "--" up to the next line break goes.
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    QString out;
+    out.reserve(n);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (p[i] == u'-' && p[i + 1] == u'-') {
+            out.append(QStringView(p + from, i - from));
+            qsizetype j = i + 2;
+            while (j < n && !isanynewline(p[j]))
+                ++j;
+            from = j;
+            i = j - 1;
+        }
+    }
+    out.append(QStringView(p + from, n - from));
+
+    // "/\*[^*^/]*\*/": the first "/*" whose next "*", "^" or "/" is the "*"
+    // of a "*/". A "/" that could start a later match is one of those
+    // characters, so the search never goes back.
+    const char16_t *o = reinterpret_cast<const char16_t *>(out.constData());
+    const qsizetype m = out.size();
+    for (qsizetype s = 0; s + 1 < m;) {
+        if (o[s] != u'/' || o[s + 1] != u'*') {
+            ++s;
+            continue;
+        }
+        qsizetype q = s + 2;
+        while (q < m && o[q] != u'*' && o[q] != u'^' && o[q] != u'/')
+            ++q;
+        if (q + 1 < m && o[q] == u'*' && o[q + 1] == u'/') {
+            out.remove(s, q + 2 - s);
+            break;
+        }
+        s = q;
+    }
+    return out;
+}
+
+QString stripCommentsByExpression(const QString &text)
 {
     // (*ANY): every line break ends a line comment, also a lone CR.
     static const QRegularExpression linecomment(QStringLiteral("(*ANY)--.*$"),

@@ -65,6 +65,9 @@ tunitguess guessUnit(const QString &objectname);
 // The text without "--" line comments and without its first simple block
 // comment; only for finding a module header, never for parsing.
 QString stripComments(const QString &text);
+// The same by its defining regular expressions; stripComments gives the
+// identical result with a plain scan and uses this for broken UTF-16 only.
+QString stripCommentsByExpression(const QString &text);
 
 // Module name of the first "NAME DEFINITIONS ::=" header of a comment-free
 // text, in capitals; empty when the first DEFINITIONS is no header.

@@ -159,6 +159,37 @@ TEST(HeaderScan, StripCommentsRemovesOnlyTheFirstBlockComment)
     EXPECT_EQ(stripComments(QStringLiteral("a -- x\r\nb \"--\" c")), QStringLiteral("a \r\nb \""));
 }
 
+// The plain scan must strip exactly what the two regular expressions strip.
+TEST(HeaderScan, StripCommentsAgreesWithItsExpressions)
+{
+    const QString rows[] = {
+        "", "-", "--", "---", "a--b\r\nc--", "--\r--\n--\x0b--\x0c-",
+        QString::fromUtf8("x--y\xc2\x85z--w\xe2\x80\xa8v--u\xe2\x80\xa9t"),
+        "/**/", "/*/", "/* a * b */ c", "/* a ^ b */ /* c */", "/*/* x */", "//* x */", "/* x *//* y */",
+        "/* -- */ x", "-- /* \n */ y", "a/*b*/c/*d*/e", "/*\r\n*/", "/* x **/",
+        QString(QChar(0xD800)) + "-- x\n/* y */",  // broken UTF-16: the expressions match nothing
+        QString::fromUtf8("\xf0\x9f\x98\x80-- x\n/* \xf0\x9f\x98\x80 */"),
+    };
+    for (const QString &text : rows) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(stripComments(text), stripCommentsByExpression(text));
+    }
+    // Random texts over the characters that matter.
+    const QChar alphabet[] = {u'-', u'-', u'/', u'*', u'^', u'a', u' ', u'\r', u'\n', QChar(0x0B), QChar(0x85),
+                              QChar(0x2028)};
+    quint32 seed = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        QString text;
+        seed = seed * 1103515245u + 12345u;
+        const int len = int(seed >> 16) % 24;
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % std::size(alphabet)];
+        }
+        ASSERT_EQ(stripComments(text), stripCommentsByExpression(text)) << text.toStdString();
+    }
+}
+
 // The fast case-blind order must agree with Qt's full folding, also where
 // ASCII sorts differently lowered than raised and where non-ASCII text
 // appears before, at or after the first difference.
