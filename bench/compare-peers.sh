@@ -36,7 +36,7 @@ if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq && apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
-[ -x "$cli" ] || bash "$here/scripts/build.sh"
+bash "$here/scripts/build.sh" >/dev/null
 
 if [ $# -eq 0 ]; then
   mapfile -t files < <(find "$mibs" -type f ! -name '*.md' -printf '%s %p\n' | sort -n -r | head -n "$count" | cut -d' ' -f2-)
