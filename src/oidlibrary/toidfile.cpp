@@ -3,7 +3,6 @@
 #include "textfile/textfile.h"
 #include "xml/xmldocument.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
@@ -240,35 +239,16 @@ TOidData *TOidFile::findentry(const QString &name) const
 
 namespace {
 
-// Writes the document's blocks into a temporary file that replaces the
-// target only when complete (as textfile::writeBytesAtomically does, with
-// its messages), so that the whole file never has to sit in memory.
+// Writes the document's blocks into a file that replaces the target only
+// when complete, so that the whole file never has to sit in memory.
 class tsavefilesink : public TXMLSink {
 public:
-    explicit tsavefilesink(const QString &path) : ffile(path), fpath(path)
-    {
-        if (!ffile.open(QIODevice::WriteOnly))
-            throw textfile::efileerror(QStringLiteral("Cannot create file \"%1\". %2").arg(path, ffile.errorString()),
-                                       path);
-    }
-    void write(const char *data, std::size_t size) override
-    {
-        if (!ffailed && ffile.write(data, qint64(size)) != qint64(size))
-            ffailed = true;
-    }
-    // Replaces the target; on failure the target stays as it was and the
-    // temporary file is removed.
-    void commit()
-    {
-        if (ffailed || !ffile.commit())
-            throw textfile::efileerror(QStringLiteral("Cannot write file \"%1\". %2").arg(fpath, ffile.errorString()),
-                                       fpath);
-    }
+    explicit tsavefilesink(const QString &path) : ffile(path) {}
+    void write(const char *data, std::size_t size) override { ffile.write(data, qint64(size)); }
+    void commit() { ffile.commit(); }
 
 private:
-    QSaveFile ffile;
-    QString fpath;
-    bool ffailed = false;
+    textfile::atomicfile ffile;
 };
 
 } // namespace

@@ -295,13 +295,44 @@ QString readText(const QString &path)
     return decodeAnsiLines(bytes);
 }
 
+struct atomicfile::impl {
+    explicit impl(const QString &p) : file(p), path(p) {}
+    QSaveFile file;
+    QString path;
+    bool failed = false;
+};
+
+atomicfile::atomicfile(const QString &path) : d(new impl(path))
+{
+    if (!d->file.open(QIODevice::WriteOnly)) {
+        const QString reason = d->file.errorString();
+        delete d;
+        throw efileerror(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason), path);
+    }
+}
+
+atomicfile::~atomicfile()
+{
+    delete d; // an uncommitted QSaveFile removes its temporary file
+}
+
+void atomicfile::write(const char *data, qint64 size)
+{
+    if (!d->failed && d->file.write(data, size) != size)
+        d->failed = true;
+}
+
+void atomicfile::commit()
+{
+    if (d->failed || !d->file.commit())
+        throw efileerror(QStringLiteral("Cannot write file \"%1\". %2").arg(d->path, d->file.errorString()), d->path);
+}
+
 void writeBytesAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw efileerror(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()), path);
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw efileerror(QStringLiteral("Cannot write file \"%1\". %2").arg(path, f.errorString()), path);
+    atomicfile f(path);
+    f.write(bytes.constData(), bytes.size());
+    f.commit();
 }
 
 void writeAnsiLines(const QString &path, const QStringList &lines)

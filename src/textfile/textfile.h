@@ -58,6 +58,24 @@ QString decodeAnsi(const QByteArray &bytes);
 // replaces the target only once it is complete. Throws efileerror.
 void writeBytesAtomically(const QString &path, const QByteArray &bytes);
 
+// The same for a file written piece by piece: the target is replaced only by
+// commit(), and left as it was when commit() is never reached or fails.
+class atomicfile {
+public:
+    // Throws efileerror when the temporary file cannot be created.
+    explicit atomicfile(const QString &path);
+    ~atomicfile();
+    atomicfile(const atomicfile &) = delete;
+    atomicfile &operator=(const atomicfile &) = delete;
+    void write(const char *data, qint64 size);
+    // Throws efileerror when a write failed or the target cannot be replaced.
+    void commit();
+
+private:
+    struct impl;
+    impl *d;
+};
+
 // Writes lines, each followed by CR LF, in Windows-1252 without a byte-order
 // mark. Throws efileerror.
 void writeAnsiLines(const QString &path, const QStringList &lines);
