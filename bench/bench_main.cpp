@@ -10,6 +10,7 @@
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/toiddata.h"
 #include "oidlibrary/toidfile.h"
+#include "platform/heap.h"
 #include "proptables/zelproperty.h"
 
 #include <QDir>
@@ -172,6 +173,7 @@ BENCHMARK(BM_AddIntoLibrary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 
 int main(int argc, char **argv)
 {
+    platform::tuneheap();
     if (argc == 4 && std::strcmp(argv[1], "--write-library") == 0) {
         makeLibrary(std::atoi(argv[3]))->savetofile(QString::fromLocal8Bit(argv[2]));
         return 0;

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "platform/heap.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -6,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    platform::tuneheap();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
