@@ -74,11 +74,24 @@ QString tmodulefinder::findModuleFile(const QString &module, const QString &mask
             fprogress(wanted, entry);
         auto it = fheaders.find(path);
         if (it == fheaders.end())
-            it = fheaders.insert(path, headerModuleName(stripComments(textfile::readText(path))));
+            it = fheaders.insert(path, fileHeaderModuleName(path));
         if (!it.value().isEmpty() && it.value() == wanted)
             return path;
     }
     return QString();
+}
+
+QString fileHeaderModuleName(const QString &path, qint64 firstread)
+{
+    // The header nearly always stands in the first lines; the rest of a
+    // large file is read only when they do not settle the answer.
+    bool whole = false;
+    const QString start = textfile::readTextStart(path, firstread, &whole);
+    if (whole)
+        return headerModuleName(stripComments(start));
+    if (const std::optional<QString> name = headerModuleNameOfStart(start))
+        return *name;
+    return headerModuleName(stripComments(textfile::readText(path)));
 }
 
 QString tmodulefinder::searchFolder(const QString &folder, const QString &module)

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <iterator>
 
 namespace mibimport {
@@ -342,13 +343,11 @@ bool hasbrokenutf16(const QString &text)
 
 } // namespace
 
-QString stripComments(const QString &text)
-{
-    // The regular expressions match nothing in text that is not valid UTF-16.
-    if (hasbrokenutf16(text))
-        return stripCommentsByExpression(text);
+namespace {
 
-    // "--.*$", multi-line: every "--" up to the next line break goes.
+// "--.*$", multi-line: every "--" up to the next line break goes.
+QString stripLineComments(const QString &text)
+{
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     QString out;
@@ -365,12 +364,20 @@ QString stripComments(const QString &text)
         }
     }
     out.append(QStringView(p + from, n - from));
+    return out;
+}
 
-    // "/\*[^*^/]*\*/": the first "/*" whose next "*", "^" or "/" is the "*"
-    // of a "*/". A "/" that could start a later match is one of those
-    // characters, so the search never goes back.
-    const char16_t *o = reinterpret_cast<const char16_t *>(out.constData());
-    const qsizetype m = out.size();
+// "/\*[^*^/]*\*/": the first "/*" whose next "*", "^" or "/" is the "*" of a
+// "*/". A "/" that could start a later match is one of those characters, so
+// the search never goes back. Removes that match from text and returns true;
+// otherwise returns false and sets *open to where a search ran into the end
+// of the text (text.size() when none did): in a longer text that begins with
+// this one, a match could start there, and only there or later.
+bool removeFirstBlockComment(QString &text, qsizetype *open)
+{
+    const char16_t *o = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype m = text.size();
+    *open = m;
     for (qsizetype s = 0; s + 1 < m;) {
         if (o[s] != u'/' || o[s + 1] != u'*') {
             ++s;
@@ -380,12 +387,92 @@ QString stripComments(const QString &text)
         while (q < m && o[q] != u'*' && o[q] != u'^' && o[q] != u'/')
             ++q;
         if (q + 1 < m && o[q] == u'*' && o[q + 1] == u'/') {
-            out.remove(s, q + 2 - s);
-            break;
+            text.remove(s, q + 2 - s);
+            return true;
+        }
+        if (q + 1 >= m) {
+            *open = s;
+            return false;
         }
         s = q;
     }
+    // A "/" as the last character may begin a match with what follows.
+    if (m > 0 && o[m - 1] == u'/')
+        *open = m - 1;
+    return false;
+}
+
+// headerModuleName of a stripped text of which only the first `known`
+// characters are certain (the whole text when complete); nullopt when the
+// answer depends on what follows them.
+std::optional<QString> headerModuleNameIn(QStringView text, qsizetype known, bool complete)
+{
+    static constexpr char16_t word[] = u"DEFINITIONS";
+    constexpr qsizetype wordlength = 11;
+    qsizetype d = -1;
+    for (qsizetype i = 0; i + wordlength <= known; ++i) {
+        if (asciicase::upper(text[i].unicode()) != u'D')
+            continue;
+        qsizetype k = 1;
+        while (k < wordlength && asciicase::upper(text[i + k].unicode()) == word[k])
+            ++k;
+        if (k == wordlength) {
+            d = i;
+            break;
+        }
+    }
+    if (d < 0)
+        return complete ? std::optional<QString>(QString()) : std::nullopt;
+    // The one character after the word is skipped unseen: "DEFINITIONS::="
+    // loses its first colon and is no header.
+    qsizetype e = d + wordlength + 1;
+    while (e < known && text[e].unicode() <= 32)
+        ++e;
+    if (e + 3 > known)
+        return complete ? std::optional<QString>(QString()) : std::nullopt;
+    if (text.mid(e, 3) != u"::=")
+        return QString();
+    QStringView head = text.left(d);
+    while (!head.isEmpty() && head.front().unicode() <= 32)
+        head = head.mid(1);
+    while (!head.isEmpty() && head.back().unicode() <= 32)
+        head.chop(1);
+    qsizetype cut = -1;
+    for (qsizetype i = head.size() - 1; i >= 0; --i) {
+        const char16_t c = head[i].unicode();
+        if (c == u' ' || c == u'\n' || c == u'\r' || c == 8) {
+            cut = i;
+            break;
+        }
+    }
+    return asciicase::toUpper(head.mid(cut + 1));
+}
+
+} // namespace
+
+QString stripComments(const QString &text)
+{
+    // The regular expressions match nothing in text that is not valid UTF-16.
+    if (hasbrokenutf16(text))
+        return stripCommentsByExpression(text);
+    QString out = stripLineComments(text);
+    qsizetype open;
+    removeFirstBlockComment(out, &open);
     return out;
+}
+
+std::optional<QString> headerModuleNameOfStart(const QString &start)
+{
+    if (start.isEmpty() || !start.endsWith(u'\n') || hasbrokenutf16(start))
+        return std::nullopt;
+    // A line comment ends at the final line feed, so the start's stripped
+    // form begins the whole text's. The first block comment is the same in
+    // both when the start holds it whole; otherwise nothing before the point
+    // where a search for one ran into the end can change.
+    QString stripped = stripLineComments(start);
+    qsizetype open;
+    const qsizetype known = removeFirstBlockComment(stripped, &open) ? stripped.size() : open;
+    return headerModuleNameIn(stripped, known, false);
 }
 
 QString stripCommentsByExpression(const QString &text)
@@ -424,25 +511,7 @@ QString trimControls(const QString &text)
 
 QString headerModuleName(const QString &strippedtext)
 {
-    const QString upper = asciicase::toUpper(strippedtext);
-    const qsizetype d = upper.indexOf(QStringLiteral("DEFINITIONS"));
-    if (d < 0)
-        return QString();
-    const QString head = trimControls(strippedtext.left(d));
-    // The one character after the word is skipped unseen: "DEFINITIONS::="
-    // loses its first colon and is no header.
-    const QString tail = trimControls(strippedtext.mid(d + 11 + 1));
-    if (!asciicase::toUpper(tail).startsWith(QStringLiteral("::=")))
-        return QString();
-    qsizetype cut = -1;
-    for (qsizetype i = head.size() - 1; i >= 0; --i) {
-        const char16_t c = head[i].unicode();
-        if (c == u' ' || c == u'\n' || c == u'\r' || c == 8) {
-            cut = i;
-            break;
-        }
-    }
-    return asciicase::toUpper(head.mid(cut + 1));
+    return *headerModuleNameIn(strippedtext, strippedtext.size(), true);
 }
 
 } // namespace mibimport

@@ -4,6 +4,7 @@
 // tokens, description cutting and the comment stripping of the header scan.
 
 #include <QString>
+#include <optional>
 #include <QStringList>
 #include <QStringView>
 
@@ -72,6 +73,11 @@ QString stripCommentsByExpression(const QString &text);
 // Module name of the first "NAME DEFINITIONS ::=" header of a comment-free
 // text, in capitals; empty when the first DEFINITIONS is no header.
 QString headerModuleName(const QString &strippedtext);
+
+// headerModuleName(stripComments(text)) judged from the start of text only:
+// `start` is text cut after one of its line feeds (textfile::readTextStart).
+// nullopt when what follows the start could change the answer.
+std::optional<QString> headerModuleNameOfStart(const QString &start);
 
 // The value of the first "name=value" line whose name equals `name` (ASCII
 // case-blind), as the reader records clauses; empty when there is none.

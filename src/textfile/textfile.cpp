@@ -295,6 +295,33 @@ QString readText(const QString &path)
     return decodeAnsiLines(bytes);
 }
 
+QString readTextStart(const QString &path, qint64 maxbytes, bool *whole)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw efileerror(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()), path);
+    QByteArray bytes = f.read(maxbytes);
+    if (f.error() != QFileDevice::NoError)
+        throw efileerror(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()), path);
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    // A line feed byte is never part of a longer UTF-8 or Windows-1252
+    // sequence, so cutting after one leaves whole characters and lines.
+    const qsizetype lastfeed = bytes.lastIndexOf('\n');
+    *whole = f.atEnd() || utf16 || lastfeed < 0;
+    if (*whole) {
+        if (!f.atEnd()) {
+            bytes += f.readAll();
+            if (f.error() != QFileDevice::NoError)
+                throw efileerror(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()), path);
+        }
+    } else {
+        bytes.truncate(lastfeed + 1);
+    }
+    if (hasByteOrderMark(bytes))
+        return normalizeLineBreaks(decode(bytes));
+    return decodeAnsiLines(bytes);
+}
+
 struct atomicfile::impl {
     explicit impl(const QString &p) : file(p), path(p) {}
     QSaveFile file;

@@ -47,6 +47,14 @@ QString normalizeLineBreaks(const QString &text);
 QString readText(const QString &path);
 QStringList readLines(const QString &path);
 
+// The start of readText(path), for callers that can judge a file by its
+// beginning: at most maxbytes of the file, cut after the last line feed among
+// them, decoded and normalised the same way, so the result is a prefix of
+// readText(path) made of whole lines. The whole file (exactly readText) when
+// it is no longer than maxbytes, is UTF-16 or has no line feed in its first
+// maxbytes; *whole tells which. Throws efileerror.
+QString readTextStart(const QString &path, qint64 maxbytes, bool *whole);
+
 // The raw bytes of a file. Throws efileerror when it cannot be read.
 QByteArray readBytes(const QString &path);
 

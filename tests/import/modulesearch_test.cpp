@@ -1,7 +1,10 @@
 #include "import/modulesearch.h"
+#include "import/names.h"
+#include "textfile/textfile.h"
 #include "printers.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -80,4 +83,88 @@ TEST(ModuleSearch, MissingFolderFindsNothing)
 {
     tmodulefinder finder(QStringLiteral("x.mib"), nullptr);
     EXPECT_EQ(finder.searchFolder(QStringLiteral("/no/such/folder/"), QStringLiteral("FOO-MIB")), QString());
+}
+
+namespace {
+
+// What the header scan gives for a file read whole.
+QString headerOfWholeFile(const QString &path) { return headerModuleName(stripComments(textfile::readText(path))); }
+
+// The file's header name read from a start of every size up to the whole
+// file must equal the name of the whole file.
+void expectSameForEveryStart(const QString &path, qint64 size)
+{
+    const QString expected = headerOfWholeFile(path);
+    for (qint64 first = 1; first <= size + 1; ++first)
+        ASSERT_EQ(fileHeaderModuleName(path, first), expected) << "first " << first << " bytes";
+}
+
+} // namespace
+
+// Judging a file by its start must never change the answer: comments, the
+// header word and the "::=" may all run across the point where the start
+// ends, and what follows may hold a comment that reaches back.
+TEST(ModuleSearch, HeaderFromTheStartOfAFileEqualsTheWholeFile)
+{
+    const QByteArray rows[] = {
+        "FOO-MIB DEFINITIONS ::= BEGIN\r\nEND\r\n",
+        "-- a comment\n-- FAKE-MIB DEFINITIONS ::= BEGIN\nFOO-MIB\n  DEFINITIONS\n\n  ::= BEGIN\nEND\n",
+        "/* BLOCK-MIB DEFINITIONS ::= BEGIN\n\n\n */ FOO-MIB DEFINITIONS ::= BEGIN\n",
+        "/* open block\nFOO-MIB DEFINITIONS ::= BEGIN\nx */\n",               // the comment swallows the header
+        "/* not closed ^ \nFOO-MIB DEFINITIONS ::= BEGIN\n/* x */\n",         // the first match comes later
+        "FOO-MIB DEFINITIONS ::= BEGIN /* later\n */\nEND\n",
+        "FOO-MIB DEFINITIONS\rIMPLICIT TAGS ::= BEGIN\r",                      // lone CR line breaks
+        "FOO-MIB DEFINITIONS::= BEGIN\n",                                        // no header
+        "FOO-MIB DEFINITIONS\n\n\n\n",                                          // nothing after the word
+        "FOO-MIB definitions\t::=\nBAR-MIB DEFINITIONS ::= BEGIN\n",
+        "text without any header\n and a second line\n",
+        "-\n-FOO-MIB DEFINITIONS ::= BEGIN\n",
+        "no line feed at all FOO-MIB DEFINITIONS ::= BEGIN",
+        "\xEF\xBB\xBF" "FOO-MIB DEFINITIONS ::= BEGIN\n\xED\xA0\x80 /* \xC3\xA9 */\n",   // UTF-8, a bad sequence after
+        "\xFF\xFE" + QByteArray("F\0O\0O\0 \0D\0E\0F\0I\0N\0I\0T\0I\0O\0N\0S\0 \0:\0:\0=\0\n\0", 36),
+        "\xE9t\xE9 -- x\n\x85" "FOO-MIB DEFINITIONS ::= BEGIN\n",              // Windows-1252, NEL
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("module.mib"));
+    for (const QByteArray &text : rows) {
+        SCOPED_TRACE(text.toStdString());
+        writeFile(path, text);
+        expectSameForEveryStart(path, text.size());
+    }
+    // Random texts over the characters that matter.
+    const char *pieces[] = {"-", "--", "/", "*", "^", "/*", "*/", " ", "\r", "\n", "\r\n", ":", "::=", "=",
+                            "DEFINITIONS", "definitions", "DEFINITION", "FOO-MIB", "x", "\t"};
+    quint32 seed = 4711;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int k = 0; k < 1500; ++k) {
+        QByteArray text;
+        const int count = int(next() % 24);
+        for (int i = 0; i < count; ++i)
+            text += pieces[next() % std::size(pieces)];
+        SCOPED_TRACE(text.toStdString());
+        writeFile(path, text);
+        expectSameForEveryStart(path, text.size());
+    }
+}
+
+// The same on real modules with the default start size.
+TEST(ModuleSearch, HeaderFromTheStartAgreesOnRealModules)
+{
+    const QString root = QStringLiteral(SHARED_MIBS);
+    if (!QDir(root).exists())
+        GTEST_SKIP() << "no real MIB collection at " << root.toStdString();
+    int files = 0;
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_EQ(fileHeaderModuleName(path), headerOfWholeFile(path));
+        // A small start makes the fallback and the comment rules work too.
+        ASSERT_EQ(fileHeaderModuleName(path, 200), headerOfWholeFile(path));
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
