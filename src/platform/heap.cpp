@@ -21,15 +21,21 @@ void tuneheap()
     done = true;
 
     constexpr std::size_t mib = std::size_t(1) << 20;
+    // Address space set aside for the heap at once. It costs no memory until
+    // it is used; a library of 100,000 entries with its file text fits.
+    constexpr std::size_t reserve = 1024 * mib;
+    // Small blocks are merged with their free neighbours when they are
+    // freed, while they are still in the cache. Left in the fast lists, they
+    // are merged all at once later, each of them a cache miss once a run has
+    // freed a few hundred thousand of them.
+    mallopt(M_MXFAST, 0);
     // 32 MB is the largest threshold the C library accepts on 64-bit.
     mallopt(M_MMAP_THRESHOLD, int(32 * mib));
-    mallopt(M_TRIM_THRESHOLD, int(256 * mib));
-    mallopt(M_TOP_PAD, int(16 * mib));
-
-    // Grow the heap once by a large step; the block goes straight back to the
-    // heap's free top, so this costs address space only, no memory.
-    constexpr std::size_t reserve = 30 * mib;
-    void *block = std::malloc(reserve);
+    // Never give the reserve back during the run.
+    mallopt(M_TRIM_THRESHOLD, int(reserve + 256 * mib));
+    // The next growth of the heap takes the whole reserve in one step.
+    mallopt(M_TOP_PAD, int(reserve));
+    void *block = std::malloc(mib);
     if (!block)
         return;
     // A real use, so that the compiler keeps the allocation.
@@ -37,7 +43,9 @@ void tuneheap()
     const auto start = reinterpret_cast<std::uintptr_t>(block);
     const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
     std::free(block);
-    // Only when the block came from the heap proper (sbrk), not a mapping.
+    mallopt(M_TOP_PAD, int(64 * mib));
+    // Only when the block came from the heap proper, grown by the reserve
+    // (the system may have refused that much and given a mapping instead).
     if (end <= start || end - start < reserve)
         return;
     constexpr std::uintptr_t huge = 2 * mib;
