@@ -275,9 +275,23 @@ QByteArray readBytes(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw efileerror(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()), path);
-    QByteArray bytes = f.readAll();
+    // One read into a buffer of the file's size; readAll would grow its
+    // buffer step by step to the next power of two.
+    QByteArray bytes;
+    const qint64 size = f.isSequential() ? 0 : f.size();
+    if (size > 0) {
+        bytes.resize(size);
+        const qint64 got = f.read(bytes.data(), size);
+        if (got < 0)
+            throw efileerror(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()), path);
+        bytes.truncate(got);
+    }
+    // Whatever the size did not tell (a file still growing, a device).
+    const QByteArray rest = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw efileerror(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()), path);
+    if (!rest.isEmpty())
+        bytes += rest;
     return bytes;
 }
 
