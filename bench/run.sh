@@ -15,7 +15,10 @@ command -v xmllint >/dev/null || { DEBIAN_FRONTEND=noninteractive apt-get instal
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$bench" --benchmark_min_time=0.5 --benchmark_out="$work/out.json" --benchmark_out_format=json "$@"
+# Three repetitions of each; the growth uses their medians, which this busy
+# machine's noise moves far less than single runs.
+"$bench" --benchmark_min_time=0.3 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/out.json" --benchmark_out_format=json "$@"
 
 echo
 echo "Growth (time per item at the largest size / at the smallest):"
@@ -24,7 +27,9 @@ import json, sys, collections
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 by = collections.defaultdict(dict)
 for r in runs:
-    name, _, arg = r["name"].partition("/")
+    if r.get("run_type") == "aggregate" and r.get("aggregate_name") != "median":
+        continue
+    name, _, arg = r.get("run_name", r["name"]).partition("/")
     if arg.isdigit() and "per_item" in r:
         by[name][int(arg)] = r["per_item"]
 for name, sizes in by.items():
@@ -42,5 +47,5 @@ for i in 1 2 3 4 5; do
   s=$EPOCHREALTIME; xmllint --noout "$work/big.oidlib"; e=$EPOCHREALTIME
   awk -v a="$s" -v b="$e" 'BEGIN { printf "%.4f\n", b - a }'
 done | median > "$work/xmllint"
-ours=$(python3 -c 'import json,sys; r=[b for b in json.load(open(sys.argv[1]))["benchmarks"] if b["name"]=="BM_LoadLibrary/100000"]; print(r[0]["real_time"]/1000 if r else "nan")' "$work/out.json")
+ours=$(python3 -c 'import json,sys; r=[b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_name", b["name"])=="BM_LoadLibrary/100000" and b.get("aggregate_name", "median")=="median"]; print(r[0]["real_time"]/1000 if r else "nan")' "$work/out.json")
 awk -v o="$ours" -v x="$(cat "$work/xmllint")" 'BEGIN { printf "  ours %.3f s, xmllint %.3f s, ratio %.2f (target <= 2)\n", o, x, o / x }'
