@@ -137,9 +137,10 @@ void BM_LoadLibrary(benchmark::State &state)
     perItem(state, entries);
 }
 
-// Adds `n` entries, half of them replacing an existing name, into a library
-// that already holds `n` entries.
-void BM_AddIntoLibrary(benchmark::State &state)
+// Adds `n` entries into a library that already holds `n` entries; with
+// `replacing`, every second one replaces an existing name, otherwise all
+// names are new (no entry is freed).
+void addIntoLibrary(benchmark::State &state, bool replacing)
 {
     const int n = int(state.range(0));
     for (auto _ : state) {
@@ -149,8 +150,8 @@ void BM_AddIntoLibrary(benchmark::State &state)
         fresh.reserve(n);
         for (int i = 0; i < n; ++i) {
             auto *d = new TOidData;
-            d->name = (i % 2 == 0) ? QStringLiteral("BENCH-MIB|group %1|object number %2").arg(i / 50).arg(i)
-                                   : QStringLiteral("BENCH-MIB|new|object %1").arg(i);
+            d->name = (replacing && i % 2 == 0) ? QStringLiteral("BENCH-MIB|group %1|object number %2").arg(i / 50).arg(i)
+                                                : QStringLiteral("BENCH-MIB|new|object %1").arg(i);
             fresh.push_back(d);
         }
         state.ResumeTiming();
@@ -163,6 +164,19 @@ void BM_AddIntoLibrary(benchmark::State &state)
     perItem(state, n);
 }
 
+// Adds `n` entries, half of them replacing an existing name, into a library
+// that already holds `n` entries.
+void BM_AddIntoLibrary(benchmark::State &state)
+{
+    addIntoLibrary(state, true);
+}
+
+// The same with new names only: the look-up and the append without freeing.
+void BM_AddNewIntoLibrary(benchmark::State &state)
+{
+    addIntoLibrary(state, false);
+}
+
 } // namespace
 
 BENCHMARK(BM_ParseModule)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -170,6 +184,7 @@ BENCHMARK(BM_ImportModule)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::
 BENCHMARK(BM_SaveLibrary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLibrary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddIntoLibrary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddNewIntoLibrary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -42,10 +42,8 @@ void TOidFile::compact() const
     }
     fslots.resize(w);
     fholes = 0;
-    if (findexvalid) {
-        for (tnameslots &where : findex)
-            where.first = newslot[std::size_t(where.first)];
-    }
+    if (findexvalid)
+        findex.foreachentry([&newslot](tnameindex::tentry &where) { where.first = newslot[std::size_t(where.first)]; });
 }
 
 qsizetype TOidFile::slotof(int index) const
@@ -80,7 +78,7 @@ void TOidFile::ensureindex()
     findex.reserve(fslots.size());
     for (qsizetype s = 0; s < fslots.size(); ++s) {
         if (const TOidData *e = fslots.at(s)) {
-            tnameslots &where = findex[e->name];
+            tnameindex::tentry &where = findex.get(e->name, tnameindex::hashof(e->name));
             if (where.count++ == 0)
                 where.first = s;
         }
@@ -104,25 +102,33 @@ void TOidFile::adopt(TOidData *item)
 void TOidFile::removeslot(qsizetype slot, bool free)
 {
     TOidData *e = fslots.at(slot);
-    if (findexvalid) {
-        auto it = findex.find(e->name);
-        if (it == findex.end() || (it->count == 1 && it->first != slot)) {
-            findexvalid = false; // the name changed behind the index's back
-        } else if (it->count == 1) {
-            findex.erase(it);
-        } else {
-            --it->count;
-            if (it->first == slot) {
-                qsizetype next = slot + 1;
-                while (next < fslots.size() && !(fslots.at(next) && fslots.at(next)->name == e->name))
-                    ++next;
-                if (next < fslots.size())
-                    it->first = next;
-                else
-                    findexvalid = false;
-            }
+    if (findexvalid)
+        unindex(slot, e, findex.find(e->name, tnameindex::hashof(e->name)));
+    dropslot(slot, e, free);
+}
+
+void TOidFile::unindex(qsizetype slot, const TOidData *e, tnameindex::tentry *where)
+{
+    if (!where || (where->count == 1 && where->first != slot)) {
+        findexvalid = false; // the name changed behind the index's back
+    } else if (where->count == 1) {
+        findex.erase(where);
+    } else {
+        --where->count;
+        if (where->first == slot) {
+            qsizetype next = slot + 1;
+            while (next < fslots.size() && !(fslots.at(next) && fslots.at(next)->name == e->name))
+                ++next;
+            if (next < fslots.size())
+                where->first = next;
+            else
+                findexvalid = false;
         }
     }
+}
+
+void TOidFile::dropslot(qsizetype slot, TOidData *e, bool free)
+{
     e->name.fowner = nullptr;
     if (free)
         delete e;
@@ -151,6 +157,37 @@ void TOidFile::release(TOidData *item)
 
 // --- container operations -----------------------------------------------
 
+namespace {
+
+// Asks for the cache lines a delete of `e` is about to touch: the object and
+// the blocks of its texts. With a large library they are all out of the
+// cache; asked for together, their misses overlap instead of queuing one
+// behind the other inside the destructor and the allocator.
+void prefetchforfree(const TOidData *e)
+{
+    const char *object = reinterpret_cast<const char *>(e);
+    __builtin_prefetch(object - 16); // the allocator's header
+    for (std::size_t at = 0; at < sizeof(TOidData); at += 64)
+        __builtin_prefetch(object + at);
+}
+
+void prefetchtexts(const TOidData *e)
+{
+    for (const QString *text : {static_cast<const QString *>(&e->name), &e->oid, &e->units, &e->indicator, &e->scale,
+                                &e->description, &e->lookupname, &e->suffix, &e->intname, &e->device, &e->status,
+                                &e->hostalias}) {
+        if (!text->isEmpty()) {
+            // The characters, the block header just before them (reference
+            // count) and the allocator's header before that.
+            const auto *characters = reinterpret_cast<const char *>(text->constData());
+            __builtin_prefetch(characters - 24);
+            __builtin_prefetch(characters);
+        }
+    }
+}
+
+} // namespace
+
 int TOidFile::add(TOidData *item)
 {
     if (!item)
@@ -158,15 +195,27 @@ int TOidFile::add(TOidData *item)
     if (item->name.fowner)
         item->name.fowner->release(item);
     ensureindex();
+    const quint32 hash = tnameindex::hashof(item->name);
+    // The index entry of the replaced entry when it was the only one of its
+    // name: it then stays, for the new entry.
+    tnameindex::tentry *kept = nullptr;
     for (bool rebuilt = false;;) {
-        const auto it = findex.constFind(item->name);
-        if (it == findex.cend())
+        tnameindex::tentry *where = findex.find(item->name, hash);
+        if (!where)
             break;
-        const qsizetype slot = it->first;
-        const TOidData *found = fslots.at(slot);
-        if (found && found->name == item->name) {
-            removeslot(slot, true);
-            break;
+        const qsizetype slot = where->first;
+        TOidData *found = fslots.at(slot);
+        if (found) {
+            prefetchforfree(found);
+            if (found->name == item->name) {
+                prefetchtexts(found);
+                if (where->count == 1)
+                    kept = where;
+                else
+                    unindex(slot, found, where);
+                dropslot(slot, found, true);
+                break;
+            }
         }
         // The index went stale through a change it could not see: rebuild once.
         if (rebuilt)
@@ -176,10 +225,14 @@ int TOidFile::add(TOidData *item)
     }
     item->name.fowner = this;
     fslots.append(item);
-    if (findexvalid) {
-        tnameslots &where = findex[item->name];
+    const qsizetype slot = fslots.size() - 1;
+    if (kept) {
+        kept->name = item->name;
+        kept->first = slot;
+    } else if (findexvalid) {
+        tnameindex::tentry &where = findex.get(item->name, hash);
         if (where.count++ == 0)
-            where.first = fslots.size() - 1;
+            where.first = slot;
     }
     return count() - 1;
 }

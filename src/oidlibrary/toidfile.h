@@ -4,10 +4,10 @@
 
 #include "mibreader/callbacks.h"
 #include "oidlibrary/timportstat.h"
+#include "oidlibrary/tnameindex.h"
 #include "oidlibrary/toiddata.h"
 #include "proptables/zelproperty.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -79,11 +79,6 @@ public:
 
 private:
     friend class toidname;
-    // Where the first of the entries of one name sits, and how many there are.
-    struct tnameslots {
-        qsizetype first = -1;
-        qsizetype count = 0;
-    };
 
     void namechanged() { findexvalid = false; }
     void ensureindex();
@@ -92,6 +87,11 @@ private:
     void adopt(TOidData *item);
     // Takes the entry out of its slot, freeing it when `free` is set.
     void removeslot(qsizetype slot, bool free);
+    // The index part of removeslot, given the entry's index entry `where`
+    // (nullptr when its name is not in the index).
+    void unindex(qsizetype slot, const TOidData *e, tnameindex::tentry *where);
+    // The storage part of removeslot.
+    void dropslot(qsizetype slot, TOidData *e, bool free);
     // Takes an entry this library holds out of it without freeing it.
     void release(TOidData *item);
 
@@ -102,6 +102,6 @@ private:
     mutable qsizetype fholes = 0;
     mutable qsizetype ffirsthole = 0; // lowest removed slot, meaningful while fholes > 0
     // Name (exact) -> the slots holding it; rebuilt lazily when it went stale.
-    mutable QHash<QString, tnameslots> findex;
+    mutable tnameindex findex;
     mutable bool findexvalid = true;
 };
