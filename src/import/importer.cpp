@@ -13,9 +13,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 using namespace mibimport;
 
@@ -57,8 +59,20 @@ public:
 private:
     struct tchain {
         QList<const tmibentry *> elements; // the object first, its highest existing ancestor last
+        // When head is set, the chain is head followed by *tail (the cached
+        // walk of its parent) and elements is empty.
+        const tmibentry *head = nullptr;
+        const QList<const tmibentry *> *tail = nullptr;
         bool rooted = false;
         QString unresolved; // the first parent name that was not found
+
+        qsizetype count() const { return head ? 1 + tail->size() : elements.size(); }
+        const tmibentry *at(qsizetype i) const
+        {
+            if (!head)
+                return elements[i];
+            return i == 0 ? head : (*tail)[i - 1];
+        }
     };
     // The walk up from one parent, as parentChain makes it for that parent,
     // with what is needed to extend it by a child: whether the walk met the
@@ -103,7 +117,8 @@ private:
     // Per-run caches of the conversion: the reader's tables no longer change
     // once the imports are resolved, and many objects share a parent (every
     // column of a table) and a group name.
-    QHash<const tmibentry *, tparentwalk> fparentwalks;
+    // Node-based: a chain refers to its parent's walk while further walks are added.
+    std::unordered_map<const tmibentry *, tparentwalk> fparentwalks;
     QHash<QString, QString> freadablegroups;
 };
 
@@ -193,11 +208,13 @@ timportrun::tchain timportrun::walkChain(const tmibentry &object, bool *sawiso, 
 {
     tchain chain;
     chain.elements << &object;
-    QSet<QString> seen{object.name()};
+    // The names on the chain so far; chains are short, a list is quickest.
+    QVarLengthArray<QString, 32> seen;
+    seen.append(object.name());
     for (;;) {
         const tmibentry *last = chain.elements.last();
         const QString parent = last->value().isEmpty() ? QString() : last->value().first();
-        if (asciicase::equals(parent, QStringLiteral("ISO"))) {
+        if (asciicase::equals(parent, u"ISO")) {
             chain.rooted = true;
             *sawiso = true;
         }
@@ -208,13 +225,14 @@ timportrun::tchain timportrun::walkChain(const tmibentry &object, bool *sawiso, 
         }
         // A module whose OIDs lead back into themselves never reaches the
         // root; stop at the repeated name.
-        if (seen.contains(p->name())) {
+        const QString pname = p->name();
+        if (std::find(seen.cbegin(), seen.cend(), pname) != seen.cend()) {
             chain.unresolved = parent;
             chain.rooted = false;
             *cycle = true;
             break;
         }
-        seen.insert(p->name());
+        seen.append(pname);
         chain.elements << p;
     }
     return chain;
@@ -233,9 +251,9 @@ const timportrun::tparentwalk &timportrun::parentWalk(const tmibentry &parent)
         tparentwalk walk;
         walk.chain = walkChain(parent, &walk.sawiso, &walk.cycle);
         walk.oid = chainOid(walk.chain);
-        it = fparentwalks.insert(&parent, std::move(walk));
+        it = fparentwalks.emplace(&parent, std::move(walk)).first;
     }
-    return *it;
+    return it->second;
 }
 
 // The chain of `object` as parentChain gives it, and its OID (chainOid),
@@ -265,12 +283,13 @@ timportrun::tchain timportrun::parentChain(const tmibentry &object, QString *oid
         return chain;
     }
     tchain chain;
-    chain.elements.reserve(walk->chain.elements.size() + 1);
-    chain.elements << &object;
-    chain.elements << walk->chain.elements;
+    chain.head = &object;
+    chain.tail = &walk->chain.elements;
     chain.unresolved = walk->chain.unresolved;
-    chain.rooted = !walk->cycle && (walk->sawiso || asciicase::equals(parentname, QStringLiteral("ISO")));
-    *oid = walk->oid;
+    chain.rooted = !walk->cycle && (walk->sawiso || asciicase::equals(parentname, u"ISO"));
+    // Room for the object's own numbers and the ".0" of a scalar.
+    oid->reserve(walk->oid.size() + 16);
+    oid->append(walk->oid);
     appendOwnNumbers(*oid, object);
     return chain;
 }
@@ -297,8 +316,8 @@ void timportrun::appendOwnNumbers(QString &oid, const tmibentry &el)
 QString timportrun::chainOid(const tchain &chain)
 {
     QString oid = QStringLiteral("1");
-    for (qsizetype e = chain.elements.size() - 1; e >= 0; --e)
-        appendOwnNumbers(oid, *chain.elements[e]);
+    for (qsizetype e = chain.count() - 1; e >= 0; --e)
+        appendOwnNumbers(oid, *chain.at(e));
     return oid;
 }
 
@@ -393,7 +412,7 @@ void timportrun::convert(int index)
     stat.addoid(object.name(), object.typ(), chain.rooted ? 1 : 0);
     if (!chain.rooted)
         fresult = false;
-    if (chain.elements.size() == 1)
+    if (chain.count() == 1)
         return;
 
     auto entry = std::make_unique<TOidData>();
@@ -415,7 +434,7 @@ void timportrun::convert(int index)
         fresult = false;
     }
 
-    const tmibentry &parent = *chain.elements[1];
+    const tmibentry &parent = *chain.at(1);
     QString group;
     QString suffix;
     if (freader.findsyntax(&parent) != QStringLiteral("@sequence")) {
@@ -497,8 +516,10 @@ void timportrun::convert(int index)
 
     if (verboseOf(flib) >= 2 && hasStatus(flib)) {
         QString trace;
-        for (const tmibentry *el : chain.elements)
+        for (qsizetype e = 0; e < chain.count(); ++e) {
+            const tmibentry *el = chain.at(e);
             trace = el->name() + u'(' + el->value().join(u',') + u')' + QStringLiteral(" -> ") + trace;
+        }
         statusOf(flib, object.name() + QStringLiteral(":  ") + trace);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 class TOidData;
 class TOidFile;
@@ -21,8 +22,11 @@ public:
     explicit tlookupindex(const TZelPropertyMap &map);
     // Name of the first identical table, or a null string.
     QString find(const TZelProperty &table) const;
+    // The same for a table with the given contentkey.
+    QString findkey(const QString &contentkey) const;
     // A table stored under `name` since the index was built.
     void added(const QString &name, const TZelProperty &table);
+    void addedkey(const QString &name, const QString &contentkey);
 
 private:
     QHash<QString, QString> ffirst;
@@ -31,7 +35,11 @@ private:
 // syncLookups and createLookupname of an import run, which keeps an index of
 // the tables instead of walking them all for every enumeration.
 void syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const tmibfile &reader, tlookupindex *index);
+// With an index, *contentkey (when given) receives the key of newtable.
 QString createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object, TZelProperty &newtable,
-                         const tlookupindex *index);
+                         const tlookupindex *index, QString *contentkey = nullptr);
+// Where the first index notation (": #[1.2]" with any " [3.4]" after it)
+// starts in text, its length through *length; -1 when there is none.
+qsizetype findIndexNotation(QStringView text, qsizetype *length);
 
 } // namespace mibimport

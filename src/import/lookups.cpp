@@ -10,7 +10,6 @@
 #include "proptables/zelproperty.h"
 #include "textfile/asciicase.h"
 
-#include <QRegularExpression>
 #include <memory>
 
 using namespace mibimport;
@@ -90,6 +89,18 @@ bool identicalTables(const TZelProperty &a, const TZelProperty &b)
     return true;
 }
 
+// Appends the decimal digits of a non-negative number.
+void appendNumber(QString &out, qsizetype number)
+{
+    char16_t digits[24];
+    qsizetype i = 24;
+    do {
+        digits[--i] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    out.append(reinterpret_cast<const QChar *>(digits + i), 24 - i);
+}
+
 // A text that two tables share exactly when identicalTables holds for them.
 QString contentKey(const TZelProperty &table)
 {
@@ -99,10 +110,10 @@ QString contentKey(const TZelProperty &table)
     for (int r = 0; r < rows; ++r) {
         const QString value = table.GetStrings(r);
         const QString description = table.GetDescriptions(r);
-        key += QString::number(value.size());
+        appendNumber(key, value.size());
         key += u':';
         key += value;
-        key += QString::number(description.size());
+        appendNumber(key, description.size());
         key += u':';
         // The description with ASCII capitals lowered, as asciicase::toLower
         // does, in place.
@@ -121,6 +132,49 @@ QString contentKey(const TZelProperty &table)
 
 namespace mibimport {
 
+// Where a match of "(: #\[([0-9]+\.)*[0-9]+\]( \[([0-9]+\.)*[0-9]+\])*)"
+// starts in text, and its length through *length; -1 when there is none.
+// A list of numbers can only end where its run of digits and dots ends, and
+// the repeated part is taken as often as it follows, so a plain scan finds
+// the expression's leftmost, longest match.
+qsizetype findIndexNotation(QStringView text, qsizetype *length)
+{
+    const qsizetype n = text.size();
+    // The end of a dotted number list starting at i followed by "]", or -1.
+    const auto numbers = [&text, n](qsizetype i) -> qsizetype {
+        const qsizetype start = i;
+        while (i < n && ((text[i] >= u'0' && text[i] <= u'9') || text[i] == u'.'))
+            ++i;
+        if (i == start || i >= n || text[i] != u']')
+            return -1;
+        if (text[start] == u'.' || text[i - 1] == u'.')
+            return -1;
+        for (qsizetype k = start + 1; k < i; ++k) {
+            if (text[k] == u'.' && text[k - 1] == u'.')
+                return -1;
+        }
+        return i + 1;
+    };
+    for (qsizetype s = 0; s + 4 <= n; ++s) {
+        if (text[s] != u':' || text[s + 1] != u' ' || text[s + 2] != u'#' || text[s + 3] != u'[')
+            continue;
+        qsizetype end = numbers(s + 4);
+        if (end < 0)
+            continue;
+        for (;;) {
+            if (end + 2 > n || text[end] != u' ' || text[end + 1] != u'[')
+                break;
+            const qsizetype next = numbers(end + 2);
+            if (next < 0)
+                break;
+            end = next;
+        }
+        *length = end - s;
+        return s;
+    }
+    return -1;
+}
+
 tlookupindex::tlookupindex(const TZelPropertyMap &map)
 {
     // Map order is ascending key order, so the first name stored per content
@@ -135,12 +189,22 @@ tlookupindex::tlookupindex(const TZelPropertyMap &map)
 
 QString tlookupindex::find(const TZelProperty &table) const
 {
-    return ffirst.value(contentKey(table));
+    return findkey(contentKey(table));
+}
+
+QString tlookupindex::findkey(const QString &key) const
+{
+    return ffirst.value(key);
 }
 
 void tlookupindex::added(const QString &name, const TZelProperty &table)
 {
-    QString &first = ffirst[contentKey(table)];
+    addedkey(name, contentKey(table));
+}
+
+void tlookupindex::addedkey(const QString &name, const QString &key)
+{
+    QString &first = ffirst[key];
     if (first.isNull() || name < first)
         first = name;
 }
@@ -154,19 +218,18 @@ void syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const 
 
 QString createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object, TZelProperty &newtable)
 {
-    return mibimport::createLookupname(lib, entry, object, newtable, nullptr);
+    return mibimport::createLookupname(lib, entry, object, newtable, nullptr, nullptr);
 }
 
 void mibimport::syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const tmibfile &reader,
                             tlookupindex *index)
 {
-    const QString syntax = paramValue(object.params(), QStringLiteral("SYNTAX"));
-    const QString items = paramValue(object.params(), QStringLiteral("LOOKUPS"));
+    const QStringView items = paramView(object.params(), u"LOOKUPS");
     QStringList list;
     if (!items.isEmpty()) {
-        list = splitCommaText(items);
+        list = splitCommaText(items.toString());
     } else {
-        const int t = reader.findtype(syntax);
+        const int t = reader.findtype(paramView(object.params(), u"SYNTAX").toString());
         if (t < 0 || reader.gettype(t)->lookup.isEmpty())
             return;
         list = reader.gettype(t)->lookup;
@@ -184,39 +247,43 @@ void mibimport::syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &obj
         }
     }
 
-    const QString name = createLookupname(lib, entry, object, *table, index);
+    QString key;
+    const QString name = createLookupname(lib, entry, object, *table, index, index ? &key : nullptr);
     entry.lookupname = name;
     TZelPropertyMap &map = lookupsOf(lib);
-    if (map.IndexOf(name) >= 0) {
-        TZelProperty *existing = map.getitem(name);
+    const int at = map.IndexOf(name);
+    if (at >= 0) {
+        TZelProperty *existing = map.getproperties(at);
         const QString tag = lookuptag(*table);
         if (!tag.isEmpty())
             setlookuptag(*existing, lookuptag(*existing) + tag);
     } else {
-        map.getitem(name)->Assign(*table);
+        // Stored as built: the same as copying it into a new empty table.
+        map.setitem(name, std::move(table));
         if (index)
-            index->added(name, *table);
+            index->addedkey(name, key);
     }
 }
 
 QString mibimport::createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object,
-                                    TZelProperty &newtable, const tlookupindex *index)
+                                    TZelProperty &newtable, const tlookupindex *index, QString *contentkey)
 {
     const QString entryname = entry.name;
     const qsizetype bar = entryname.lastIndexOf(u'|');
     QString base = bar < 0 ? entryname : entryname.left(bar + 1);
-    static const QRegularExpression indexnotation(
-        QStringLiteral("(: #\\[([0-9]+\\.)*[0-9]+\\]( \\[([0-9]+\\.)*[0-9]+\\])*)"));
-    const QRegularExpressionMatch m = indexnotation.match(base);
-    if (m.hasMatch())
-        base.remove(m.capturedStart(), m.capturedLength());
+    qsizetype notationlength = 0;
+    const qsizetype notation = findIndexNotation(base, &notationlength);
+    if (notation >= 0)
+        base.remove(notation, notationlength);
     base.replace(u'|', u'.');
     base.remove(u' ');
 
-    const QString objectname = asciicase::toLower(object.name());
     QString found;
     if (index) {
-        found = index->find(newtable);
+        QString key = contentKey(newtable);
+        found = index->findkey(key);
+        if (contentkey)
+            *contentkey = std::move(key);
     } else {
         TZelPropertyMap &map = lookupsOf(lib);
         for (int i = 0; i < map.Count() && found.isNull(); ++i) {
@@ -225,11 +292,12 @@ QString mibimport::createLookupname(TOidFile &lib, const TOidData &entry, const 
         }
     }
     if (!found.isNull()) {
+        const QString objectname = asciicase::toLower(object.name());
         if (!found.startsWith(QStringLiteral("orvane.")) && !found.contains(objectname))
             setlookuptag(newtable, lookuptag(newtable) + objectname + u'-');
         return found;
     }
-    return asciicase::toLower(QStringLiteral("oid.") + base + object.name());
+    return asciicase::toLower(QString(QStringLiteral("oid.") + base + object.name()));
 }
 
 void optimizeLookups(TOidFile &lib)

@@ -491,12 +491,22 @@ QString stripCommentsByExpression(const QString &text)
 
 QString paramValue(const QStringList &params, const QString &name)
 {
+    return paramView(params, name).toString();
+}
+
+QStringView paramView(const QStringList &params, QStringView name)
+{
+    // A line's name ends at its first "=", so a name holding one matches none.
+    if (name.contains(u'='))
+        return {};
+    // A line whose text before position n equals the name (which holds no
+    // "=") and that has "=" at n has its first "=" there: one look per line.
+    const qsizetype n = name.size();
     for (const QString &line : params) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && asciicase::equals(QStringView(line).left(eq), name))
-            return line.mid(eq + 1);
+        if (line.size() > n && line[n] == u'=' && asciicase::equals(QStringView(line).left(n), name))
+            return QStringView(line).mid(n + 1);
     }
-    return QString();
+    return {};
 }
 
 QString trimControls(const QString &text)

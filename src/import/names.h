@@ -82,6 +82,8 @@ std::optional<QString> headerModuleNameOfStart(const QString &start);
 // The value of the first "name=value" line whose name equals `name` (ASCII
 // case-blind), as the reader records clauses; empty when there is none.
 QString paramValue(const QStringList &params, const QString &name);
+// The same as a view into the line.
+QStringView paramView(const QStringList &params, QStringView name);
 
 // Leading and trailing characters up to code 32 removed.
 QString trimControls(const QString &text);

@@ -40,7 +40,10 @@ void timportstat::addimported(const QString &name, bool ok)
 
 void timportstat::addoid(const QString &name, const QString &value, int valid)
 {
-    const QString line = name + u'=' + value;
+    // Built at its final size: an import adds a few lines per object.
+    QString line;
+    line.reserve(name.size() + 1 + value.size());
+    line.append(name).append(u'=').append(value);
     switch (valid) {
     case 2:
         usedoidlist.append(line);

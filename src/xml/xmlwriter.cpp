@@ -22,6 +22,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 class TByteArraySink : public TXMLSink {
@@ -74,9 +78,51 @@ char *encodeText(char *d, QStringView text, bool escape)
     static constexpr std::array<bool, 128> plainescaped = plaintable(true);
     static constexpr std::array<bool, 128> plainraw = plaintable(false);
     const std::array<bool, 128> &plain = escape ? plainescaped : plainraw;
+#if defined(__SSE2__)
+    // Runs of plain characters are copied eight code units at a time. A
+    // block holding anything else copies its plain start and leaves the rest
+    // to the loop below, which sees exactly the units it would have seen.
+    // Returns how many units it copied: at least one when p[i] is plain.
+    const __m128i highbits = _mm_set1_epi16(qint16(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i amp = _mm_set1_epi16(u'&'), lt = _mm_set1_epi16(u'<'), gt = _mm_set1_epi16(u'>');
+    const __m128i quot = _mm_set1_epi16(u'"'), cr = _mm_set1_epi16(u'\r');
+    const auto plainrun = [&](qsizetype i) -> qsizetype {
+        const qsizetype start = i;
+        while (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            // Lanes that are not ASCII, or NUL.
+            __m128i bad = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v, highbits), zero),
+                                                        _mm_set1_epi16(-1)),
+                                       _mm_cmpeq_epi16(v, zero));
+            if (escape) {
+                bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt)),
+                                                     _mm_or_si128(_mm_cmpeq_epi16(v, gt), _mm_cmpeq_epi16(v, quot))));
+                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, cr));
+            }
+            // Every lane narrowed to a byte; only the plain ones are kept.
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+            const unsigned mask = unsigned(_mm_movemask_epi8(bad));
+            if (mask != 0) {
+                const qsizetype plaincount = qsizetype(__builtin_ctz(mask) / 2);
+                d += plaincount;
+                return i + plaincount - start;
+            }
+            d += 8;
+            i += 8;
+        }
+        return i - start;
+    };
+#endif
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 0x80 && plain[c]) {
+#if defined(__SSE2__)
+            if (i + 8 <= n) {
+                i += plainrun(i) - 1;
+                continue;
+            }
+#endif
             *d++ = char(c);
             continue;
         }

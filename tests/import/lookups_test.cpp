@@ -1,8 +1,11 @@
 // Lookup tables: building, sharing, final names and listing.
 
 #include "importtest.h"
+#include "import/lookupindex.h"
 #include "proptables/zelproperty.h"
 
+#include <QRegularExpression>
+#include <iterator>
 #include <memory>
 
 using mibimport::lookuptag;
@@ -183,4 +186,52 @@ TEST_F(LookupTest, FillWithLookupLeavesLinesAloneForAnUnknownTable)
     fillWithLookup(lib, lines, QStringLiteral("OID.M-MIB.G.ASTATE"));
     EXPECT_EQ(lines, QStringList({"on(1)", "off(2)", "gone(3)"}));
     EXPECT_EQ(lib.Lookups.Count(), 1);
+}
+
+// The plain scan for the index notation finds what its defining expression
+// finds: the leftmost match, with every " [..]" that follows it.
+TEST(IndexNotation, ScanAgreesWithTheExpression)
+{
+    static const QRegularExpression expression(
+        QStringLiteral("(: #\\[([0-9]+\\.)*[0-9]+\\]( \\[([0-9]+\\.)*[0-9]+\\])*)"));
+    QStringList texts = {
+        QStringLiteral("M|if: #[1.3.6.1.2.1.2.2.1.1]|"),
+        QStringLiteral("M|g: #[1.2] [3.4] [5]|x"),
+        QStringLiteral("M|g: #[1.2] [3.4] [5.]|x"),
+        QStringLiteral("M|g: #[1..2]|: #[7]"),
+        QStringLiteral("M|g: #[.1]: #[1.]: #[]: #[1]"),
+        QStringLiteral(": #[1] [2] [] [3]"),
+        QStringLiteral(": #[1]  [2]"),
+        QStringLiteral(": #[1] [2"),
+        QStringLiteral(": #[1"),
+        QStringLiteral(": #["),
+        QStringLiteral(": # [1]"),
+        QStringLiteral("::: #[12]"),
+        QStringLiteral(": #[١٢]"), // digits other than 0-9 are no digits here
+        QStringLiteral(": #[1] [2.3.4] [5] "),
+        QString(),
+    };
+    // Random texts from the notation's own characters.
+    const char16_t alphabet[] = {u':', u' ', u'#', u'[', u']', u'1', u'2', u'.', u'x'};
+    quint32 seed = 7;
+    for (int round = 0; round < 3000; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        const int length = int((seed >> 16) % 24);
+        QString text = round % 2 ? QStringLiteral(": #[") : QString();
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += QChar(alphabet[(seed >> 16) % std::size(alphabet)]);
+        }
+        texts << text;
+    }
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QRegularExpressionMatch m = expression.match(text);
+        qsizetype length = -1;
+        const qsizetype at = mibimport::findIndexNotation(text, &length);
+        EXPECT_EQ(at, m.hasMatch() ? m.capturedStart() : -1);
+        if (m.hasMatch()) {
+            EXPECT_EQ(length, m.capturedLength());
+        }
+    }
 }

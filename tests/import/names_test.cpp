@@ -209,3 +209,28 @@ TEST(DescriptionWords, CaseBlindCompareAgreesWithQt)
         }
     }
 }
+
+TEST(ParamValue, FirstLineWhoseNameMatches)
+{
+    const QStringList params = {
+        QStringLiteral("SYNTAXX=wrong"), QStringLiteral("SYNTAX"),         QStringLiteral("a=b=c"),
+        QStringLiteral("syntax=Integer32"), QStringLiteral("SYNTAX=second"), QStringLiteral("=empty name"),
+        QStringLiteral("UNITS="),
+    };
+    const struct {
+        const char *name;
+        const char *expected;
+    } rows[] = {
+        {"SYNTAX", "Integer32"}, // case-blind, the first of two
+        {"Syntax", "Integer32"},
+        {"a", "b=c"},            // the name ends at the first "="
+        {"a=b", ""},             // so a name holding "=" matches nothing
+        {"", "empty name"},
+        {"UNITS", ""},
+        {"MISSING", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(paramValue(params, QString::fromUtf8(row.name)), QString::fromUtf8(row.expected));
+    }
+}

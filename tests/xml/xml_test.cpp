@@ -555,3 +555,101 @@ TEST(XmlReader, GrandchildHandlerTakesElements)
     EXPECT_EQ(whole.Root()->SubItems(0)->SubItemCount(), 2);
     EXPECT_EQ(whole.Root()->SubItems(2)->SubItemCount(), 1);
 }
+
+namespace {
+
+// The escaping and UTF-8 rules of the writer, one code unit at a time.
+QByteArray plainEncoding(QStringView text, bool escape)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0)
+            continue;
+        if (escape) {
+            if (c == u'&') { out += "&amp;"; continue; }
+            if (c == u'<') { out += "&lt;"; continue; }
+            if (c == u'>') { out += "&gt;"; continue; }
+            if (c == u'"') { out += "&quot;"; continue; }
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+                out += "&#x0d;";
+                ++i;
+                continue;
+            }
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += text.mid(i, 2).toUtf8();
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out += QString(QChar(c)).toUtf8();
+        }
+    }
+    return out;
+}
+
+QByteArray leafBytes(const QString &name, const QString &text)
+{
+    tbytessink sink;
+    TXMLStreamWriter writer(sink);
+    writer.leaf(name, text);
+    writer.finish();
+    return sink.bytes.mid(header.size());
+}
+
+} // namespace
+
+// Texts are copied in blocks where they are plain ASCII; whatever stands
+// where in a block, and wherever a text ends, the bytes are those of the
+// rules applied unit by unit.
+TEST(XmlWriter, EncodingAgreesWithTheRulesAtEveryPosition)
+{
+    const QString specials[] = {
+        QStringLiteral("&"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("\""), QStringLiteral("'"),
+        QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\n\r"),
+        QString(QChar(0)), QString(QChar(0x7F)), QString(QChar(0x80)), QString(QChar(0xE4)),
+        QString(QChar(0x20AC)), QString(QChar(0x8000)), QString(QChar(0xFFFF)),
+        QStringLiteral("😀"), QString(QChar(0xD800)), QString(QChar(0xDC00)),
+    };
+    const auto expectedLeaf = [](const QString &text) {
+        const QByteArray body = plainEncoding(text, true);
+        bool blank = true;
+        for (QChar c : text)
+            blank = blank && c.unicode() <= 0x20;
+        return blank ? QByteArray("  <n/>\r\n") : "  <n>\r\n    " + body + "\r\n  </n>\r\n";
+    };
+    for (const QString &special : specials) {
+        for (qsizetype length = 0; length <= 20; ++length) {
+            for (qsizetype at = 0; at <= length; ++at) {
+                QString text(length, u'a');
+                text.insert(at, special);
+                SCOPED_TRACE(text.toStdString());
+                EXPECT_EQ(leafBytes(QStringLiteral("n"), text), expectedLeaf(text));
+                // Names are written without escaping.
+                tbytessink sink;
+                TXMLStreamWriter writer(sink);
+                writer.open(text);
+                writer.close();
+                writer.finish();
+                EXPECT_EQ(sink.bytes.mid(header.size()), "  <" + plainEncoding(text, false) + "/>\r\n");
+            }
+        }
+    }
+    // Mixed texts from a small alphabet of plain and special units.
+    const char16_t alphabet[] = {u'a', u'b', u' ', u'&', u'<', u'\r', u'\n', 0, 0xE9, 0xD83D, 0xDE00, 0x4E2D};
+    quint32 seed = 12345;
+    for (int round = 0; round < 2000; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        const qsizetype length = (seed >> 16) % 40;
+        QString text;
+        for (qsizetype i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly plain letters, so that long plain runs occur.
+            const quint32 pick = (seed >> 16) % 32;
+            text += QChar(pick < 20 ? u'a' + char16_t(pick) : alphabet[pick - 20]);
+        }
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(leafBytes(QStringLiteral("n"), text), expectedLeaf(text));
+    }
+}
