@@ -20,20 +20,6 @@ std::size_t tnameindex::capacityfor(qsizetype names)
     return capacity;
 }
 
-tnameindex::tentry *tnameindex::find(const QString &name, quint32 hash) const
-{
-    if (fcapacity == 0)
-        return nullptr;
-    const std::size_t mask = fcapacity - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        tentry &e = fentries[i];
-        if (e.count == 0)
-            return nullptr;
-        if (e.hash == hash && e.name == name)
-            return &e;
-    }
-}
-
 tnameindex::tentry &tnameindex::get(const QString &name, quint32 hash)
 {
     if (tentry *e = find(name, hash))
@@ -45,15 +31,23 @@ tnameindex::tentry &tnameindex::get(const QString &name, quint32 hash)
     while (fentries[i].count != 0)
         i = (i + 1) & mask;
     tentry &e = fentries[i];
-    e.name = name;
     e.hash = hash;
     e.first = 0;
+    if (ffreekeys.isEmpty()) {
+        e.key = quint32(fkeys.size());
+        fkeys.append(name);
+    } else {
+        e.key = ffreekeys.takeLast();
+        fkeys[e.key] = name;
+    }
     ++fsize;
     return e;
 }
 
 void tnameindex::erase(tentry *where)
 {
+    fkeys[where->key] = QString();
+    ffreekeys.append(where->key);
     // Backward shift: each following entry of the run that may sit in the
     // freed place moves there, so that no look-up stops short of it.
     const std::size_t mask = fcapacity - 1;
@@ -62,11 +56,10 @@ void tnameindex::erase(tentry *where)
         const std::size_t home = fentries[j].hash & mask;
         // It may move when the hole lies between its home place and where it sits.
         if (((j - home) & mask) >= ((j - hole) & mask)) {
-            fentries[hole] = std::move(fentries[j]);
+            fentries[hole] = fentries[j];
             hole = j;
         }
     }
-    fentries[hole].name = QString();
     fentries[hole].count = 0;
     --fsize;
 }
@@ -75,6 +68,7 @@ void tnameindex::reserve(qsizetype names)
 {
     if (std::size_t(names) * 2 > fcapacity)
         rehash(capacityfor(names));
+    fkeys.reserve(names);
 }
 
 void tnameindex::clear()
@@ -82,6 +76,8 @@ void tnameindex::clear()
     fentries.reset();
     fcapacity = 0;
     fsize = 0;
+    fkeys.clear();
+    ffreekeys.clear();
 }
 
 void tnameindex::rehash(std::size_t capacity)
@@ -90,12 +86,12 @@ void tnameindex::rehash(std::size_t capacity)
     const std::size_t oldcapacity = std::exchange(fcapacity, capacity);
     const std::size_t mask = capacity - 1;
     for (std::size_t k = 0; k < oldcapacity; ++k) {
-        tentry &from = old[k];
+        const tentry &from = old[k];
         if (from.count == 0)
             continue;
         std::size_t i = from.hash & mask;
         while (fentries[i].count != 0)
             i = (i + 1) & mask;
-        fentries[i] = std::move(from);
+        fentries[i] = from;
     }
 }

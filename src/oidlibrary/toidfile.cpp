@@ -43,7 +43,7 @@ void TOidFile::compact() const
     fslots.resize(w);
     fholes = 0;
     if (findexvalid)
-        findex.foreachentry([&newslot](tnameindex::tentry &where) { where.first = newslot[std::size_t(where.first)]; });
+        findex.foreachentry([&newslot](tnameindex::tentry &where) { where.first = quint32(newslot[where.first]); });
 }
 
 qsizetype TOidFile::slotof(int index) const
@@ -80,7 +80,7 @@ void TOidFile::ensureindex()
         if (const TOidData *e = fslots.at(s)) {
             tnameindex::tentry &where = findex.get(e->name, tnameindex::hashof(e->name));
             if (where.count++ == 0)
-                where.first = s;
+                where.first = quint32(s);
         }
     }
     findexvalid = true;
@@ -120,7 +120,7 @@ void TOidFile::unindex(qsizetype slot, const TOidData *e, tnameindex::tentry *wh
             while (next < fslots.size() && !(fslots.at(next) && fslots.at(next)->name == e->name))
                 ++next;
             if (next < fslots.size())
-                where->first = next;
+                where->first = quint32(next);
             else
                 findexvalid = false;
         }
@@ -200,22 +200,35 @@ int TOidFile::add(TOidData *item)
     // name: it then stays, for the new entry.
     tnameindex::tentry *kept = nullptr;
     for (bool rebuilt = false;;) {
-        tnameindex::tentry *where = findex.find(item->name, hash);
+        // The index entry of the name and, when the slot it names still
+        // holds an entry of that name, that entry. The entry's name is
+        // compared before the index's own copy: they share their characters
+        // (unless the name was changed unseen), so that the comparison
+        // fetches them once, together with the other texts about to be freed.
+        TOidData *found = nullptr;
+        tnameindex::tentry *where = findex.probe(hash, [&](const tnameindex::tentry &e) {
+            findex.prefetchkey(e);
+            TOidData *at = fslots.at(e.first);
+            if (at) {
+                prefetchforfree(at);
+                prefetchtexts(at);
+            }
+            const bool same = at && at->name == item->name;
+            if (!findex.haskey(e, item->name))
+                return false;
+            found = same ? at : nullptr;
+            return true;
+        });
         if (!where)
             break;
-        const qsizetype slot = where->first;
-        TOidData *found = fslots.at(slot);
         if (found) {
-            prefetchforfree(found);
-            if (found->name == item->name) {
-                prefetchtexts(found);
-                if (where->count == 1)
-                    kept = where;
-                else
-                    unindex(slot, found, where);
-                dropslot(slot, found, true);
-                break;
-            }
+            const qsizetype slot = where->first;
+            if (where->count == 1)
+                kept = where;
+            else
+                unindex(slot, found, where);
+            dropslot(slot, found, true);
+            break;
         }
         // The index went stale through a change it could not see: rebuild once.
         if (rebuilt)
@@ -227,12 +240,12 @@ int TOidFile::add(TOidData *item)
     fslots.append(item);
     const qsizetype slot = fslots.size() - 1;
     if (kept) {
-        kept->name = item->name;
-        kept->first = slot;
+        findex.rekey(kept, item->name);
+        kept->first = quint32(slot);
     } else if (findexvalid) {
         tnameindex::tentry &where = findex.get(item->name, hash);
         if (where.count++ == 0)
-            where.first = slot;
+            where.first = quint32(slot);
     }
     return count() - 1;
 }
