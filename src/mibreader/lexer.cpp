@@ -35,21 +35,6 @@ bool isnumberchar(char16_t u) { return hasclass(u, ccnumber); }
 bool iswordstart(char16_t u) { return hasclass(u, ccwordstart); }
 bool iswordbody(char16_t u) { return hasclass(u, ccwordstart | ccnumber); }
 
-// Sets t to v. Most items' texts are dropped by the next item, so t's own
-// buffer is reused when t holds it alone and it fits; a buffer much larger
-// than the text is not, so that a short word kept by a parser does not hold
-// on to the buffer of a long string read before it.
-void assigntext(QString &t, QStringView v)
-{
-    const qsizetype cap = t.capacity();
-    if (t.isDetached() && cap >= v.size() && cap <= qMax<qsizetype>(64, 4 * v.size())) {
-        t.resize(v.size());
-        std::copy_n(v.data(), v.size(), t.data());
-    } else {
-        t = v.toString();
-    }
-}
-
 bool ispunctuation(char16_t u)
 {
     switch (u) {
@@ -217,12 +202,42 @@ bool tmibfile::chunkbeforeendswith(qsizetype pos, QChar c) const
     return p >= 1 && fsource.at(p - 1) == c;
 }
 
+// False when the item at fpos is certainly neither "(" nor "{", and reading
+// it could neither fail nor change anything that lasts: the end of the text,
+// a word, a string, "::=", or punctuation other than "(", "{" and the
+// characters that may begin a comment, a tag or a number. (Reading a word
+// may correct its first letter in the source, but the caller reads the same
+// word right after, under rules that make the same correction.) Anything
+// else is read as usual.
+bool tmibfile::mayopenconstraint() const
+{
+    const QChar *d = fsource.constData();
+    const qsizetype n = fsource.size();
+    qsizetype p = fpos;
+    while (p <= n && iswhite(d[p - 1].unicode()))
+        ++p;
+    if (p > n)
+        return false;
+    const char16_t c = d[p - 1].unicode();
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'"')
+        return false;
+    switch (c) {
+    case u'!': case u')': case u',': case u';': case u'<': case u'=': case u'>':
+    case u'@': case u']': case u'^': case u'}': case u'|':
+        return false;
+    case u':':
+        return !matchat(u"::=", fsource, p);
+    default:
+        return true;
+    }
+}
+
 // "[" that does not begin "[[": an ASN.1 tag such as [APPLICATION 4] IMPLICIT.
 // Reading goes on after the next IMPLICIT or EXPLICIT, wherever it stands.
+// The tag's text is left to nextitem, as a comment's.
 void tmibfile::readtag(tmibitem &item)
 {
     const qsizetype n = fsource.size();
-    const int start = fpos;
     fpos += 2;
     qsizetype p = posfrom(u"]", fsource, fpos);
     fpos = int(p == 0 ? n + 1 : p);
@@ -243,7 +258,6 @@ void tmibfile::readtag(tmibitem &item)
     if (fpos > n + 1)
         fpos = int(n + 1);
     item.kind = liComment;
-    assigntext(item.text, rangeview(start, fpos - 1));
 }
 
 void tmibfile::readquotednumber(tmibitem &item)
@@ -420,6 +434,31 @@ void tmibfile::readword(tmibitem &item)
 
 void tmibfile::nextitem(tmibitem &item)
 {
+    // A comment (or tag) writes its text into the record, and the item read
+    // after it overwrites that text again unless it is an item that writes
+    // no text. So the text of the last comment is written only where it
+    // survives: before such an item is returned, and before an error leaves.
+    qsizetype commentstart = 0; // 0: no comment before this item
+    qsizetype commentend = 0;
+    const auto keepcomment = [&] {
+        if (commentstart != 0)
+            assigntext(item.text, rangeview(commentstart, commentend));
+    };
+    try {
+        readitem(item, commentstart, commentend);
+    } catch (...) {
+        keepcomment();
+        throw;
+    }
+    if (commentstart != 0 && item.kind != liType && item.kind != liIdentifier && item.kind != liReservedWord &&
+        item.kind != liCString && item.kind != liHString)
+        keepcomment();
+}
+
+// The steps of nextitem; the range of the last comment passed over is
+// reported through commentstart and commentend (1-based, both included).
+void tmibfile::readitem(tmibitem &item, qsizetype &commentstart, qsizetype &commentend)
+{
     const qsizetype n = fsource.size();
     for (;;) {
         skipwhite();
@@ -448,6 +487,8 @@ void tmibfile::nextitem(tmibitem &item)
                 continue;
             } else {
                 readtag(item);
+                commentstart = start;
+                commentend = fpos - 1;
                 continue;
             }
         } else if (c == u'\'') {
@@ -465,13 +506,15 @@ void tmibfile::nextitem(tmibitem &item)
                 ++p;
             fpos = int(qMin(p + 1, n + 1)); // the line break belongs to the comment
             item.kind = liComment;
-            assigntext(item.text, rangeview(start, fpos - 1));
+            commentstart = start;
+            commentend = fpos - 1;
             continue;
         } else if (c == u'/' && at(fpos + 1) == u'*') {
             const qsizetype close = posfrom(u"*/", fsource, fpos + 2);
             fpos = int(close == 0 ? n + 1 : close + 2);
             item.kind = liComment;
-            assigntext(item.text, rangeview(start, fpos - 1));
+            commentstart = start;
+            commentend = fpos - 1;
             continue;
         } else if (isnumberchar(c)) {
             readnumber(item);

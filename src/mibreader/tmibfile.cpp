@@ -25,6 +25,7 @@ void tmibfile::clear()
     fvaluelist.clear();
     ftypeindex.clear();
     fvalueindex.clear();
+    fsharedtexts.clear();
     fimports.clear();
     fimportpos.clear();
     fimportfile.clear();
@@ -243,7 +244,7 @@ void tmibfile::parseimports()
                 return; // a group cut short by ";" is dropped
             if (item.kind != liType && item.kind != liIdentifier && !isreserved(item, rkINTEGER))
                 niceposerror(QStringLiteral("Identifier or Type expected."));
-            symbols.append(item.text);
+            symbols.append(QStringView(item.text).toString());
             nextitem(item); // the separator, normally a comma
             if (isreserved(item, rkFROM) || item.kind == liEnd)
                 break;
@@ -268,6 +269,32 @@ void tmibfile::parseexports()
     do
         nextitem(item);
     while (!ispunct(item, u';') && item.kind != liEnd);
+}
+
+tmibfile::itemrecord::itemrecord(tmibfile &reader) : freader(reader)
+{
+    if (reader.fitemsinuse == reader.fitems.size())
+        reader.fitems.push_back(std::make_unique<tmibitem>());
+    fitem = reader.fitems[reader.fitemsinuse++].get();
+    // As a new record: the routines rely on what a record holds before its
+    // first item (an empty text, number 0).
+    fitem->kind = liEnd;
+    fitem->text.resize(0);
+    fitem->number = 0;
+    fitem->charakter = QChar();
+    fitem->reserved = rkNone;
+    fitem->floatnumber = 0;
+}
+
+QString tmibfile::sharedtext(const QString &s)
+{
+    const auto it = fsharedtexts.constFind(s);
+    if (it != fsharedtexts.cend())
+        return *it;
+    // A copy of its own: s is usually a buffer that is written again.
+    const QString text = QStringView(s).toString();
+    fsharedtexts.insert(text);
+    return text;
 }
 
 void tmibfile::addtype(std::unique_ptr<tasntype> t)

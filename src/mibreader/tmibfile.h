@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <climits>
@@ -84,10 +85,11 @@ public:
 
     // Types. parsetype returns a new type the caller owns.
     std::unique_ptr<tasntype> parsetype(const QString &name);
-    void parsetypeassignment(tmibitem item);
+    // The statement's first item is copied into the routine's own record.
+    void parsetypeassignment(const tmibitem &first);
 
     // Values and look-ups.
-    void parsevalueassignment(tmibitem item);
+    void parsevalueassignment(const tmibitem &first);
     // First row of the value table whose name equals s exactly, or -1.
     int findvalue(const QString &s) const;
     // The entry of findvalue(s), or nullptr.
@@ -140,14 +142,38 @@ private:
     QStringView peeksecondchunk(qsizetype pos, qsizetype limit) const;
     char16_t peekfirst(qsizetype pos) const;
     bool chunkbeforeendswith(qsizetype pos, QChar c) const;
+    void readitem(tmibitem &item, qsizetype &commentstart, qsizetype &commentend);
     void readtag(tmibitem &item);
     void readquotednumber(tmibitem &item);
     void readnumber(tmibitem &item);
     void readword(tmibitem &item);
-    void parseconstraint(tasntype &t);
-    QString concatbraces(tmibitem &item);
+    // parsetype; with lookups set, the named numbers of the type go there
+    // as the fields of a LOOKUPS line instead of into its lookup list.
+    std::unique_ptr<tasntype> parsetypeinto(const QString &name, QString *lookups);
+    void parseconstraint(tasntype &t, QString *lookups);
+    bool mayopenconstraint() const;
+    void concatbraces(tmibitem &item, QString &out);
     void addtype(std::unique_ptr<tasntype> t);
     void addvalue(std::unique_ptr<tmibentry> e);
+    // One QString for every equal text kept by the tables (type names,
+    // clause lines, value components): the copies share one buffer.
+    QString sharedtext(const QString &s);
+
+    // The parsing routines' item records, reused (a stack: routines nest) so
+    // that a record's text buffer is allocated once, not once per call. The
+    // records' texts are never shared: what the tables keep is copied out.
+    class itemrecord {
+    public:
+        explicit itemrecord(tmibfile &reader);
+        ~itemrecord() { --freader.fitemsinuse; }
+        itemrecord(const itemrecord &) = delete;
+        itemrecord &operator=(const itemrecord &) = delete;
+        tmibitem &operator*() const { return *fitem; }
+
+    private:
+        tmibfile &freader;
+        tmibitem *fitem;
+    };
 
     QString fmibname;
     QStringList fimports;
@@ -161,6 +187,14 @@ private:
     // First row per name: types by ASCII upper-case key, values exactly.
     QHash<QString, int> ftypeindex;
     QHash<QString, int> fvalueindex;
+    QSet<QString> fsharedtexts;
+    std::vector<std::unique_ptr<tmibitem>> fitems; // records of itemrecord
+    size_t fitemsinuse = 0;
+    QString fline;             // a clause line while it is built
+    QString flookups;          // the LOOKUPS line of a SYNTAX clause
+    QStringList fparamlines;   // the clauses of the value being parsed
+    QStringList fvaluelines;   // its value components
+    QList<qint32> fvaluenums;  // and their numbers
     tonstatus fonstatus;
     int fverbose = 1;
     bool fimporting = false;

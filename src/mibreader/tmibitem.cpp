@@ -277,6 +277,47 @@ bool isinteger(QStringView s)
     return ok;
 }
 
+void assigntext(QString &t, QStringView v)
+{
+    if (t.isDetached() && t.capacity() >= v.size()) {
+        t.resize(v.size());
+        std::copy_n(v.data(), v.size(), t.data());
+    } else {
+        t = v.toString();
+    }
+}
+
+void copyitem(tmibitem &to, const tmibitem &from)
+{
+    if (&to == &from)
+        return;
+    to.kind = from.kind;
+    assigntext(to.text, from.text);
+    to.number = from.number;
+    to.charakter = from.charakter;
+    to.reserved = from.reserved;
+    to.floatnumber = from.floatnumber;
+}
+
+QStringView decimal(qint64 v, char16_t (&digits)[20])
+{
+    qsizetype i = 20; // 19 digits and a sign at most
+    quint64 u = v < 0 ? 0 - quint64(v) : quint64(v);
+    do {
+        digits[--i] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (v < 0)
+        digits[--i] = u'-';
+    return QStringView(digits + i, 20 - i);
+}
+
+void appendnumber(QString &out, qint64 v)
+{
+    char16_t digits[20];
+    out.append(decimal(v, digits));
+}
+
 QString replaceall(const QString &s, const QString &from, const QString &to)
 {
     QString r = s;

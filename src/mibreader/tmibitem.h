@@ -107,6 +107,15 @@ bool isinteger(QStringView s);
 // The value of a text for which isinteger holds (0 otherwise); hexadecimal
 // up to 32 bits wraps into the signed range.
 qint32 strtoint32(QStringView s, bool *ok = nullptr);
+// Sets t to v. t's buffer is reused when t holds it alone and it is large
+// enough; otherwise t gets a buffer of its own.
+void assigntext(QString &t, QStringView v);
+// Copies every field of from into to (the text as by assigntext).
+void copyitem(tmibitem &to, const tmibitem &from);
+// The decimal form of v, as QString::number(v) writes it, held in digits.
+QStringView decimal(qint64 v, char16_t (&digits)[20]);
+// Appends decimal(v) to out.
+void appendnumber(QString &out, qint64 v);
 // Replaces every occurrence of from by to (exact case).
 QString replaceall(const QString &s, const QString &from, const QString &to);
 // Lines split at CR LF, CR or LF, each trimmed of codes up to 32 at both ends,

@@ -4,9 +4,12 @@
 
 #include "textfile/asciicase.h"
 
-void tmibfile::parsetypeassignment(tmibitem item)
+void tmibfile::parsetypeassignment(const tmibitem &first)
 {
-    const QString name = item.text;
+    const itemrecord record(*this);
+    tmibitem &item = *record;
+    copyitem(item, first);
+    const QString name = QStringView(item.text).toString();
     nextitem(item);
     if (isreserved(item, rkMacro)) {
         // Macro definitions (OBJECT-TYPE MACRO ::= BEGIN ... END) are passed over.
@@ -19,7 +22,7 @@ void tmibfile::parsetypeassignment(tmibitem item)
         niceposerror(QStringLiteral("\"::=\" expected."));
     std::unique_ptr<tasntype> t = parsetype(name);
     addtype(std::move(t));
-    if (fverbose >= 2)
+    if (fverbose >= 2 && fonstatus) // the line is built only when someone reads it
         status(QStringLiteral("Type: ") + name);
 }
 
@@ -29,6 +32,11 @@ constexpr int maxtypedepth = 200;
 
 std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
 {
+    return parsetypeinto(name, nullptr);
+}
+
+std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *lookups)
+{
     struct depthguard {
         int &depth;
         explicit depthguard(int &d) : depth(d) { ++depth; }
@@ -37,7 +45,8 @@ std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
     if (fdepth > maxtypedepth)
         niceposerror(QStringLiteral("Type nested too deeply."));
     auto t = std::make_unique<tasntype>(name);
-    tmibitem item;
+    const itemrecord record(*this);
+    tmibitem &item = *record;
     nextitem(item);
 
     if (item.kind == liReservedWord) {
@@ -100,12 +109,17 @@ std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
                         break;
                     if (item.kind != liIdentifier)
                         niceposerror(QStringLiteral("Identifier expected."));
-                    const QString element = item.text;
+                    // The element type is read with a record of its own, so
+                    // item still holds the element's name afterwards.
                     const std::unique_ptr<tasntype> et = parsetype(QStringLiteral("none"));
-                    QString line = element + u'=' + et->typ();
-                    if (!et->subtyp().isEmpty())
-                        line += u'|' + et->subtyp();
-                    t->choice.append(line);
+                    const QString typ = et->typ();
+                    const QString sub = et->subtyp();
+                    QString line;
+                    line.reserve(item.text.size() + 1 + typ.size() + (sub.isEmpty() ? 0 : 1 + sub.size()));
+                    line.append(item.text).append(u'=').append(typ);
+                    if (!sub.isEmpty())
+                        line.append(u'|').append(sub);
+                    t->choice.append(std::move(line));
                     nextitem(item);
                     if (!ispunct(item, u'}') && !ispunct(item, u','))
                         niceposerror(QStringLiteral("\"}\" or \",\" expected."));
@@ -125,9 +139,12 @@ std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
                 nextitem(item);
                 if (item.kind != liIdentifier && item.kind != liReservedWord)
                     niceposerror(QStringLiteral("Identifier expected."));
-                const QString alternative = item.text;
                 const std::unique_ptr<tasntype> at = parsetype(QStringLiteral("none"));
-                t->choice.append(alternative + u'=' + at->typ());
+                const QString typ = at->typ();
+                QString line;
+                line.reserve(item.text.size() + 1 + typ.size());
+                line.append(item.text).append(u'=').append(typ);
+                t->choice.append(std::move(line));
                 nextitem(item);
                 if (!ispunct(item, u'}') && !ispunct(item, u','))
                     niceposerror(QStringLiteral("\"}\" or \",\" expected."));
@@ -176,21 +193,66 @@ std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
                 t->settyp(QStringLiteral("@string"));
             }
         } else {
-            t->settyp(item.text);
+            t->settyp(sharedtext(item.text));
         }
     }
 
-    parseconstraint(*t);
+    parseconstraint(*t, lookups);
     return t;
 }
+
+namespace {
+
+// Whether a named number goes into a LOOKUPS line in double quotes: when it
+// holds a character up to code 32, a comma or a double quote.
+bool needsquotes(QStringView s)
+{
+    for (QChar c : s)
+        if (c.unicode() <= 32 || c == u',' || c == u'"')
+            return true;
+    return false;
+}
+
+// Appends one field of a LOOKUPS line: name "(" number ")", quoted (its own
+// double quotes doubled) when needsquotes holds for it.
+void appendlookupfield(QString &out, QStringView name, qint64 number)
+{
+    const qsizetype base = out.size();
+    out.append(name).append(u'(');
+    appendnumber(out, number);
+    out.append(u')');
+    const QStringView field = QStringView(out).mid(base);
+    if (!needsquotes(field))
+        return;
+    const qsizetype quotes = field.count(u'"');
+    const qsizetype length = field.size();
+    out.resize(base + length + quotes + 2);
+    // Move the field right, doubling its quotes, from its end backwards.
+    QChar *d = out.data() + base;
+    qsizetype to = length + quotes + 1;
+    d[to--] = u'"';
+    for (qsizetype from = length - 1; from >= 0; --from) {
+        d[to--] = d[from];
+        if (d[from] == u'"')
+            d[to--] = u'"';
+    }
+    d[to] = u'"';
+}
+
+} // namespace
 
 // One constraint, enumeration or named bit list after a type. Only the named
 // numbers are kept: at every ")" the record still holds the name and the
 // number read before it, because numbers and punctuation leave text alone.
-void tmibfile::parseconstraint(tasntype &t)
+// With lookups set they are appended there as the fields of a LOOKUPS line
+// (comma-separated) instead of to t's lookup list.
+void tmibfile::parseconstraint(tasntype &t, QString *lookups)
 {
+    if (!mayopenconstraint())
+        return; // the item would only be read and put back
     const int saved = fpos;
-    tmibitem item;
+    const itemrecord record(*this);
+    tmibitem &item = *record;
     nextitem(item);
     if (ispunct(item, u'(')) {
         int depth = 1;
@@ -205,6 +267,7 @@ void tmibfile::parseconstraint(tasntype &t)
         }
     } else if (ispunct(item, u'{')) {
         int depth = 1;
+        int fieldcount = 0;
         while (depth > 0) {
             nextitem(item);
             if (item.kind == liEnd)
@@ -213,8 +276,20 @@ void tmibfile::parseconstraint(tasntype &t)
                 ++depth;
             else if (ispunct(item, u'}'))
                 --depth;
-            else if (ispunct(item, u')'))
-                t.lookup.append(item.text + u'(' + QString::number(item.number) + u')');
+            else if (ispunct(item, u')')) {
+                if (lookups) {
+                    if (fieldcount++ > 0)
+                        lookups->append(u',');
+                    appendlookupfield(*lookups, item.text, item.number);
+                } else {
+                    char16_t digits[20];
+                    const QStringView number = decimal(item.number, digits);
+                    QString line;
+                    line.reserve(item.text.size() + number.size() + 2);
+                    line.append(item.text).append(u'(').append(number).append(u')');
+                    t.lookup.append(std::move(line));
+                }
+            }
         }
     } else {
         fpos = saved;

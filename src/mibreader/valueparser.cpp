@@ -9,126 +9,138 @@ qint32 low32(qint64 v)
     return qint32(quint32(quint64(v) & 0xFFFFFFFFu));
 }
 
-// A lookup line as one comma-separated field: quoted when it holds a
-// character up to code 32, a comma or a double quote.
-QString quotedfield(const QString &s)
+// Clauses whose lines are (nearly) all different: their lines are not
+// looked up among the shared texts.
+bool uniqueclause(QStringView clause)
 {
-    bool quote = false;
-    for (QChar c : s) {
-        if (c.unicode() <= 32 || c == u',' || c == u'"') {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote)
-        return s;
-    QString t = s;
-    t.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + t + u'"';
+    return sameword(clause, u"DESCRIPTION") || sameword(clause, u"REFERENCE");
 }
 
 } // namespace
 
-// Reads up to the closing "}" (or the end of the text) and joins numbers,
-// punctuation and identifiers without separators.
-QString tmibfile::concatbraces(tmibitem &item)
+// Reads up to the closing "}" (or the end of the text) and appends numbers,
+// punctuation and identifiers to out without separators.
+void tmibfile::concatbraces(tmibitem &item, QString &out)
 {
-    QString out;
     for (;;) {
         nextitem(item);
         if (item.kind == liEnd || ispunct(item, u'}'))
             break;
         if (item.kind == liNumber)
-            out += QString::number(item.number);
+            appendnumber(out, item.number);
         else if (item.kind == liCharakter)
-            out += item.charakter;
+            out.append(item.charakter);
         else if (item.kind == liIdentifier)
-            out += item.text;
+            out.append(item.text);
     }
-    return out;
 }
 
-void tmibfile::parsevalueassignment(tmibitem item)
+void tmibfile::parsevalueassignment(const tmibitem &first)
 {
+    const itemrecord record(*this);
+    tmibitem &item = *record;
+    copyitem(item, first);
     if (item.kind != liIdentifier)
         niceposerror(QStringLiteral("Identifier expected."));
     auto e = std::make_unique<tmibentry>();
-    e->setname(item.text);
+    e->setname(QStringView(item.text).toString());
     {
         const std::unique_ptr<tasntype> t = parsetype(QStringLiteral("none"));
         e->settyp(t->typ());
     }
     if (sameword(e->typ(), u"@ignore"))
         return;
-    // Room for the usual clauses, so that the list is not grown step by step.
-    e->reserveparams(6);
 
-    // Clauses.
+    // The clauses are gathered first and handed to the entry at the end, so
+    // that its list is allocated once at its final size. A clause line is
+    // built in fline; lines met before (SYNTAX=..., STATUS=current) share
+    // one text.
+    QStringList &lines = fparamlines;
+    lines.clear();
+    const auto keepline = [&](QStringView clause) {
+        lines.append(uniqueclause(clause) ? QStringView(fline).toString() : sharedtext(fline));
+    };
     do {
         nextitem(item);
         if (item.kind == liAssignment)
             break;
         if (item.kind != liType && item.kind != liIdentifier)
             niceposerror(QStringLiteral("Identifier or Type expected."));
-        const QString clause = item.text;
-        if (sameword(clause, u"SYNTAX")) {
-            const std::unique_ptr<tasntype> st = parsetype(QStringLiteral("none"));
-            if (st->subtyp().isEmpty()) {
-                e->addparam(QStringLiteral("SYNTAX=") + st->typ());
+        if (sameword(item.text, u"SYNTAX")) {
+            assigntext(flookups, u"LOOKUPS=");
+            const qsizetype lookupsstart = flookups.size();
+            const std::unique_ptr<tasntype> st = parsetypeinto(QStringLiteral("none"), &flookups);
+            const QString typ = st->typ();
+            const QString sub = st->subtyp();
+            assigntext(fline, u"SYNTAX=");
+            fline.append(typ);
+            if (sub.isEmpty()) {
+                lines.append(sharedtext(fline));
                 e->setisunsigned(st->isunsigned());
                 e->setis64bit(st->is64bit());
-                if (!st->lookup.isEmpty()) {
-                    QStringList fields;
-                    fields.reserve(st->lookup.size());
-                    for (const QString &l : std::as_const(st->lookup))
-                        fields.append(quotedfield(l));
-                    e->addparam(QStringLiteral("LOOKUPS=") + fields.join(u','));
-                }
+                if (flookups.size() > lookupsstart)
+                    lines.append(sharedtext(flookups));
             } else {
-                e->addparam(QStringLiteral("SYNTAX=") + st->typ() + u'|' + st->subtyp());
+                fline.append(u'|').append(sub);
+                lines.append(sharedtext(fline));
             }
-        } else if (sameword(clause, u"AUGMENTS")) {
+        } else if (sameword(item.text, u"AUGMENTS")) {
             nextitem(item);
             if (!ispunct(item, u'{'))
                 niceposerror(QStringLiteral("\"{\" expected."));
-            e->setaugments(concatbraces(item));
-        } else if (sameword(clause, u"INDEX")) {
+            fline.resize(0);
+            concatbraces(item, fline);
+            e->setaugments(fline.isEmpty() ? QString() : QStringView(fline).toString());
+        } else if (sameword(item.text, u"INDEX")) {
             nextitem(item);
             if (!ispunct(item, u'{'))
                 niceposerror(QStringLiteral("\"{\" expected."));
             isindex = true;
-            const QString index = concatbraces(item);
+            assigntext(fline, u"INDEX=");
+            concatbraces(item, fline);
             isindex = false;
-            e->addparam(QStringLiteral("INDEX=") + index);
+            lines.append(sharedtext(fline));
         } else {
+            // The line begins with the clause name, which the next item
+            // overwrites in the record.
+            assigntext(fline, item.text);
+            const qsizetype clauselength = fline.size();
+            fline.append(u'=');
             nextitem(item);
+            // Items that do not write text (numbers, "::=") leave the clause
+            // name in it: «NAME ::=» records «NAME=NAME».
             if (ispunct(item, u'{'))
-                e->addparam(clause + u'=' + concatbraces(item));
-            else {
-                // Items that do not write text (numbers, "::=") leave the
-                // clause name in it: «NAME ::=» records «NAME=NAME».
-                QString param;
-                param.reserve(clause.size() + 1 + item.text.size());
-                param.append(clause).append(u'=');
-                appendjoinedlines(param, item.text);
-                e->addparam(param);
-            }
+                concatbraces(item, fline);
+            else
+                appendjoinedlines(fline, item.text);
+            keepline(QStringView(fline).left(clauselength));
         }
     } while (item.kind != liAssignment && item.kind != liEnd);
+    e->reserveparams(lines.size());
+    for (QString &line : lines)
+        e->addparam(std::move(line));
+    lines.clear();
 
-    // The value.
+    // The value, gathered likewise.
+    QStringList &components = fvaluelines;
+    QList<qint32> &numbers = fvaluenums;
+    components.clear();
+    numbers.clear();
     nextitem(item);
     if (item.kind == liNumber) {
-        e->addvalue(QStringLiteral("???"), low32(item.number));
+        components.append(QStringLiteral("???"));
+        numbers.append(low32(item.number));
     } else if (ispunct(item, u'{')) {
         for (;;) {
             nextitem(item);
             if (item.kind == liEnd || ispunct(item, u'}'))
                 break;
             if (item.kind == liNumber) {
-                e->addvalue(QStringLiteral("???"), low32(item.number));
+                components.append(QStringLiteral("???"));
+                numbers.append(low32(item.number));
             } else if (item.kind == liIdentifier) {
-                const QString component = item.text;
+                // Parent names come back for every sibling: shared.
+                components.append(sharedtext(item.text));
                 qint32 number = 0;
                 const int saved = fpos;
                 nextitem(item);
@@ -143,7 +155,7 @@ void tmibfile::parsevalueassignment(tmibitem item)
                 } else {
                     fpos = saved; // read again as the next component
                 }
-                e->addvalue(component, number);
+                numbers.append(number);
             } else {
                 niceposerror(QStringLiteral("Identifier or Number expected."));
             }
@@ -151,11 +163,15 @@ void tmibfile::parsevalueassignment(tmibitem item)
     } else {
         niceposerror(QStringLiteral("\"{\" or number expected."));
     }
+    e->reservevalue(components.size());
+    for (qsizetype i = 0; i < components.size(); ++i)
+        e->addvalue(std::move(components[i]), numbers[i]);
+    components.clear();
 
     e->setimported(fimporting);
     const QString name = e->name();
     const QString typ = e->typ();
     addvalue(std::move(e));
-    if (fverbose >= 2)
+    if (fverbose >= 2 && fonstatus) // the line is built only when someone reads it
         status(QStringLiteral("Value: ") + name + QStringLiteral(" (") + typ + u')');
 }
