@@ -35,9 +35,8 @@ private:
 // syncLookups and createLookupname of an import run, which keeps an index of
 // the tables instead of walking them all for every enumeration.
 void syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const tmibfile &reader, tlookupindex *index);
-// With an index, *contentkey (when given) receives the key of newtable.
 QString createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object, TZelProperty &newtable,
-                         const tlookupindex *index, QString *contentkey = nullptr);
+                         const tlookupindex *index);
 // Where the first index notation (": #[1.2]" with any " [3.4]" after it)
 // starts in text, its length through *length; -1 when there is none.
 qsizetype findIndexNotation(QStringView text, qsizetype *length);

@@ -10,6 +10,7 @@
 #include "proptables/zelproperty.h"
 #include "textfile/asciicase.h"
 
+#include <QVarLengthArray>
 #include <memory>
 
 using namespace mibimport;
@@ -101,31 +102,90 @@ void appendNumber(QString &out, qsizetype number)
     out.append(reinterpret_cast<const QChar *>(digits + i), 24 - i);
 }
 
+// Appends one row to a content key: the value as written, the description
+// with ASCII capitals lowered (as asciicase::toLower does), each after its
+// length, so that no two different tables share a key.
+void appendRowKey(QString &key, QStringView value, QStringView description)
+{
+    appendNumber(key, value.size());
+    key += u':';
+    key += value;
+    appendNumber(key, description.size());
+    key += u':';
+    const qsizetype at = key.size();
+    key += description;
+    char16_t *d = reinterpret_cast<char16_t *>(key.data()) + at;
+    for (qsizetype i = 0; i < description.size(); ++i) {
+        if (d[i] >= u'A' && d[i] <= u'Z')
+            d[i] = char16_t(d[i] + (u'a' - u'A'));
+    }
+}
+
 // A text that two tables share exactly when identicalTables holds for them.
 QString contentKey(const TZelProperty &table)
 {
     QString key;
     const int rows = table.GetRowCount();
     key.reserve(rows * 24);
-    for (int r = 0; r < rows; ++r) {
-        const QString value = table.GetStrings(r);
-        const QString description = table.GetDescriptions(r);
-        appendNumber(key, value.size());
-        key += u':';
-        key += value;
-        appendNumber(key, description.size());
-        key += u':';
-        // The description with ASCII capitals lowered, as asciicase::toLower
-        // does, in place.
-        const qsizetype at = key.size();
-        key += description;
-        char16_t *d = reinterpret_cast<char16_t *>(key.data()) + at;
-        for (qsizetype i = 0; i < description.size(); ++i) {
-            if (d[i] >= u'A' && d[i] <= u'Z')
-                d[i] = char16_t(d[i] + (u'a' - u'A'));
+    for (int r = 0; r < rows; ++r)
+        appendRowKey(key, table.GetStrings(r), table.GetDescriptions(r));
+    return key;
+}
+
+// One item of an enumeration as its table row holds it: "label(value)"
+// gives value and label; an item without both brackets an empty row.
+struct tlookuprow {
+    QStringView value;
+    QStringView description;
+    bool set = false;
+};
+
+tlookuprow lookupRow(const QString &item)
+{
+    const qsizetype open = item.indexOf(u'(');
+    const qsizetype close = item.indexOf(u')');
+    if (open < 0 || close < 0)
+        return {};
+    return {close > open ? QStringView(item).mid(open + 1, close - open - 1) : QStringView(),
+            QStringView(item).left(open), true};
+}
+
+template <typename Rows>
+std::unique_ptr<TZelProperty> buildTable(const Rows &rows)
+{
+    auto table = std::make_unique<TZelProperty>(1);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        table->AddRow();
+        if (rows[r].set) {
+            table->SetStrings(r, rows[r].value.toString());
+            table->SetDescriptions(r, rows[r].description.toString());
         }
     }
-    return key;
+    return table;
+}
+
+// The name createLookupname gives a table no identical one exists for.
+QString ownLookupname(const TOidData &entry, const tmibentry &object)
+{
+    const QString &entryname = entry.name;
+    const qsizetype bar = entryname.lastIndexOf(u'|');
+    QString base = bar < 0 ? entryname : entryname.left(bar + 1);
+    qsizetype notationlength = 0;
+    const qsizetype notation = findIndexNotation(base, &notationlength);
+    if (notation >= 0)
+        base.remove(notation, notationlength);
+    base.replace(u'|', u'.');
+    base.remove(u' ');
+    return asciicase::toLower(QString(QStringLiteral("oid.") + base + object.name()));
+}
+
+// The tag an object adds to the identical table `found` it takes over.
+QString takeoverTag(const QString &found, const tmibentry &object)
+{
+    const QString objectname = asciicase::toLower(object.name());
+    if (!found.startsWith(QStringLiteral("orvane.")) && !found.contains(objectname))
+        return objectname + u'-';
+    return QString();
 }
 
 } // namespace
@@ -218,7 +278,7 @@ void syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const 
 
 QString createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object, TZelProperty &newtable)
 {
-    return mibimport::createLookupname(lib, entry, object, newtable, nullptr, nullptr);
+    return mibimport::createLookupname(lib, entry, object, newtable, nullptr);
 }
 
 void mibimport::syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const tmibfile &reader,
@@ -234,56 +294,59 @@ void mibimport::syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &obj
             return;
         list = reader.gettype(t)->lookup;
     }
+    QVarLengthArray<tlookuprow, 32> rows;
+    rows.reserve(list.size());
+    for (const QString &item : list)
+        rows.append(lookupRow(item));
 
-    auto table = std::make_unique<TZelProperty>(1);
-    for (int r = 0; r < list.size(); ++r) {
-        table->AddRow();
-        const QString &item = list[r];
-        const qsizetype open = item.indexOf(u'(');
-        const qsizetype close = item.indexOf(u')');
-        if (open >= 0 && close >= 0) {
-            table->SetStrings(r, close > open ? item.mid(open + 1, close - open - 1) : QString());
-            table->SetDescriptions(r, item.left(open));
+    TZelPropertyMap &map = lookupsOf(lib);
+    if (!index) {
+        const std::unique_ptr<TZelProperty> table = buildTable(rows);
+        const QString name = createLookupname(lib, entry, object, *table, nullptr);
+        entry.lookupname = name;
+        if (map.IndexOf(name) >= 0) {
+            TZelProperty *existing = map.getitem(name);
+            const QString tag = lookuptag(*table);
+            if (!tag.isEmpty())
+                setlookuptag(*existing, lookuptag(*existing) + tag);
+        } else {
+            map.getitem(name)->Assign(*table);
         }
+        return;
     }
 
+    // With the index, the table is built only when it is stored: the key
+    // of its content comes from the rows as the table would hold them.
     QString key;
-    const QString name = createLookupname(lib, entry, object, *table, index, index ? &key : nullptr);
+    key.reserve(rows.size() * 24);
+    for (const tlookuprow &row : rows)
+        appendRowKey(key, row.value, row.description);
+    const QString found = index->findkey(key);
+    const QString tag = found.isNull() ? QString() : takeoverTag(found, object);
+    const QString name = found.isNull() ? ownLookupname(entry, object) : found;
     entry.lookupname = name;
-    TZelPropertyMap &map = lookupsOf(lib);
     const int at = map.IndexOf(name);
     if (at >= 0) {
-        TZelProperty *existing = map.getproperties(at);
-        const QString tag = lookuptag(*table);
-        if (!tag.isEmpty())
+        if (!tag.isEmpty()) {
+            TZelProperty *existing = map.getproperties(at);
             setlookuptag(*existing, lookuptag(*existing) + tag);
+        }
     } else {
+        std::unique_ptr<TZelProperty> table = buildTable(rows);
+        if (!tag.isEmpty())
+            setlookuptag(*table, tag);
         // Stored as built: the same as copying it into a new empty table.
         map.setitem(name, std::move(table));
-        if (index)
-            index->addedkey(name, key);
+        index->addedkey(name, key);
     }
 }
 
 QString mibimport::createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object,
-                                    TZelProperty &newtable, const tlookupindex *index, QString *contentkey)
+                                    TZelProperty &newtable, const tlookupindex *index)
 {
-    const QString entryname = entry.name;
-    const qsizetype bar = entryname.lastIndexOf(u'|');
-    QString base = bar < 0 ? entryname : entryname.left(bar + 1);
-    qsizetype notationlength = 0;
-    const qsizetype notation = findIndexNotation(base, &notationlength);
-    if (notation >= 0)
-        base.remove(notation, notationlength);
-    base.replace(u'|', u'.');
-    base.remove(u' ');
-
     QString found;
     if (index) {
-        QString key = contentKey(newtable);
-        found = index->findkey(key);
-        if (contentkey)
-            *contentkey = std::move(key);
+        found = index->find(newtable);
     } else {
         TZelPropertyMap &map = lookupsOf(lib);
         for (int i = 0; i < map.Count() && found.isNull(); ++i) {
@@ -292,12 +355,12 @@ QString mibimport::createLookupname(TOidFile &lib, const TOidData &entry, const 
         }
     }
     if (!found.isNull()) {
-        const QString objectname = asciicase::toLower(object.name());
-        if (!found.startsWith(QStringLiteral("orvane.")) && !found.contains(objectname))
-            setlookuptag(newtable, lookuptag(newtable) + objectname + u'-');
+        const QString tag = takeoverTag(found, object);
+        if (!tag.isEmpty())
+            setlookuptag(newtable, lookuptag(newtable) + tag);
         return found;
     }
-    return asciicase::toLower(QString(QStringLiteral("oid.") + base + object.name()));
+    return ownLookupname(entry, object);
 }
 
 void optimizeLookups(TOidFile &lib)

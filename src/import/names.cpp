@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <iterator>
 
@@ -25,10 +26,10 @@ QString cutDescription(const QString &description)
 
 namespace {
 
-bool isCapital(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
-bool isSmall(QChar c) { return c.unicode() >= u'a' && c.unicode() <= u'z'; }
+constexpr bool isCapital(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
+constexpr bool isSmall(QChar c) { return c.unicode() >= u'a' && c.unicode() <= u'z'; }
 
-bool isWordSeparator(QChar c)
+constexpr bool isWordSeparator(QChar c)
 {
     const char16_t u = c.unicode();
     if (u <= 34)
@@ -42,6 +43,22 @@ bool isWordSeparator(QChar c)
         return false;
     }
 }
+
+// isWordSeparator and isCapital for ASCII as a table (everything above is
+// neither).
+enum tcharclass : quint8 { ccOther, ccSeparator, ccCapital };
+constexpr std::array<quint8, 128> charClasses = [] {
+    std::array<quint8, 128> t{};
+    for (char16_t c = 0; c < 128; ++c) {
+        if (isWordSeparator(QChar(c)))
+            t[c] = ccSeparator;
+        else if (isCapital(QChar(c)))
+            t[c] = ccCapital;
+    }
+    return t;
+}();
+
+inline quint8 charClass(char16_t c) { return c < 128 ? charClasses[c] : quint8(ccOther); }
 
 // Case-blind order first (full Unicode folding, so non-ASCII letters sort by
 // their folded form), then code units, so the order never depends on the
@@ -140,15 +157,17 @@ void collectDescriptionWords(const QString &text, tdescriptionwords &words)
     words.clear();
     qsizetype i = 0;
     const qsizetype n = text.size();
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     while (i < n) {
-        while (i < n && isWordSeparator(text[i]))
+        while (i < n && charClass(p[i]) == ccSeparator)
             ++i;
         const qsizetype start = i;
         int capitals = 0;
-        while (i < n && !isWordSeparator(text[i])) {
-            if (isCapital(text[i]))
-                ++capitals;
-            ++i;
+        for (; i < n; ++i) {
+            const quint8 cls = charClass(p[i]);
+            if (cls == ccSeparator)
+                break;
+            capitals += cls == ccCapital ? 1 : 0;
         }
         if (i > start && capitals >= 2)
             words.add(text.mid(start, i - start));
@@ -163,6 +182,40 @@ QStringList loadReplaceList(const QString &programfolder)
     return textfile::readLines(path);
 }
 
+namespace {
+
+// QString::indexOf(needle, from, Qt::CaseSensitive) for the short texts of
+// names, without its set-up cost.
+qsizetype indexOfIn(QStringView hay, QStringView needle, qsizetype from)
+{
+    const qsizetype n = needle.size();
+    if (from < 0 || from + n > hay.size())
+        return -1;
+    if (n == 0)
+        return from;
+    const char16_t *h = hay.utf16();
+    const char16_t *nd = needle.utf16();
+    const char16_t first = nd[0];
+    for (qsizetype i = from, last = hay.size() - n; i <= last; ++i) {
+        if (h[i] == first && std::equal(nd + 1, nd + n, h + i + 1))
+            return i;
+    }
+    return -1;
+}
+
+// Whether the replace list holds a line whose key is not empty; only those
+// change a name.
+bool hasReplaceKeys(const QStringList &replacelist)
+{
+    for (const QString &line : replacelist) {
+        if (!line.isEmpty() && line[0] != u'=')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString readableName(const QString &input, const tdescriptionwords *words, const QStringList &replacelist)
 {
     QString text = input;
@@ -174,9 +227,9 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
         for (const QString &w : words->words()) {
             for (;;) {
                 qsizetype adj = 0;
-                qsizetype p = text.indexOf(w, pos, Qt::CaseSensitive);
+                qsizetype p = indexOfIn(text, w, pos);
                 if (p < 0 && w.endsWith(u's')) {
-                    p = text.indexOf(QStringView(w).left(w.size() - 1), pos, Qt::CaseSensitive);
+                    p = indexOfIn(text, QStringView(w).left(w.size() - 1), pos);
                     adj = 1;
                 }
                 if (p < 0)
@@ -191,28 +244,47 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
     // A blank between a small letter and a capital followed by a small
     // letter. The blank inserted before a capital is no small letter, so
     // each check sees the letters of the text as it was: one pass suffices.
-    {
-        const qsizetype n = text.size();
-        const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
-        const auto splitsafter = [src](qsizetype i) {
-            return isSmall(src[i]) && isCapital(src[i + 1]) && isSmall(src[i + 2]);
-        };
-        qsizetype blanks = 0;
-        for (qsizetype i = 0; i + 2 < n; ++i)
-            blanks += splitsafter(i) ? 1 : 0;
-        if (blanks > 0) {
-            QString split(n + blanks, Qt::Uninitialized);
-            char16_t *d = reinterpret_cast<char16_t *>(split.data());
-            for (qsizetype i = 0; i < n; ++i) {
-                *d++ = src[i];
-                if (i + 2 < n && splitsafter(i))
-                    *d++ = u' ';
-            }
-            text = std::move(split);
+    const qsizetype n = text.size();
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    const auto splitsafter = [src](qsizetype i) {
+        return isSmall(src[i]) && isCapital(src[i + 1]) && isSmall(src[i + 2]);
+    };
+    qsizetype blanks = 0;
+    for (qsizetype i = 0; i + 2 < n; ++i)
+        blanks += splitsafter(i) ? 1 : 0;
+    // Then a blank as second character after a small letter goes, when the
+    // text is longer than 4.
+    const bool splitfirst = n > 2 && splitsafter(0);
+    const bool blanksecond = n + blanks > 4 && isSmall(src[0]) && (splitfirst || src[1] == u' ');
+
+    if (!hasReplaceKeys(replacelist)) {
+        // Split, cut and lowered in one pass into the result.
+        QString out(n + blanks - (blanksecond ? 1 : 0), Qt::Uninitialized);
+        char16_t *d = reinterpret_cast<char16_t *>(out.data());
+        for (qsizetype i = 0; i < n; ++i) {
+            const bool blankafter = i + 2 < n && splitsafter(i);
+            // The blank after the first character is the one that goes,
+            // whether inserted or written.
+            if (i == 1 && blanksecond && !splitfirst)
+                continue;
+            *d++ = asciicase::lower(src[i]);
+            if (blankafter && !(i == 0 && blanksecond))
+                *d++ = u' ';
         }
+        return out;
     }
 
-    if (text.size() > 4 && isSmall(text[0]) && text[1] == u' ')
+    if (blanks > 0) {
+        QString split(n + blanks, Qt::Uninitialized);
+        char16_t *d = reinterpret_cast<char16_t *>(split.data());
+        for (qsizetype i = 0; i < n; ++i) {
+            *d++ = src[i];
+            if (i + 2 < n && splitsafter(i))
+                *d++ = u' ';
+        }
+        text = std::move(split);
+    }
+    if (blanksecond)
         text.remove(1, 1);
 
     for (const QString &line : replacelist) {
@@ -272,33 +344,34 @@ tunitguess guessUnit(const QString &objectname)
             break;
         }
     }
-    const QString rate = g.indicator.contains(QStringView(u"PerSec"), Qt::CaseSensitive) ? QStringLiteral("/second")
-                                                                                         : QString();
-    const tunitclass byteclass = rate.isEmpty() ? tunitclass::bytes : tunitclass::custom;
+    // Unit texts are literals: no allocation per object.
+    const bool persecond = g.indicator.contains(QStringView(u"PerSec"), Qt::CaseSensitive);
+    const tunitclass byteclass = persecond ? tunitclass::custom : tunitclass::bytes;
+    const QString bytes = persecond ? QStringLiteral("bytes/second") : QStringLiteral("bytes");
     if (!found) {
-        g.units = u'#' + rate;
+        g.units = persecond ? QStringLiteral("#/second") : QStringLiteral("#");
         g.unitclass = tunitclass::custom;
         return g;
     }
     switch (found->kind) {
     case mega:
-        g.units = QStringLiteral("bytes") + rate;
+        g.units = bytes;
         g.unitclass = byteclass;
-        g.scale = QString::number(1048576);
+        g.scale = QStringLiteral("1048576");
         g.multiply = true;
         break;
     case kilo:
-        g.units = QStringLiteral("bytes") + rate;
+        g.units = bytes;
         g.unitclass = byteclass;
         g.scale = QStringLiteral("1024");
         g.multiply = true;
         break;
     case plain:
-        g.units = QStringLiteral("bytes") + rate;
+        g.units = bytes;
         g.unitclass = byteclass;
         break;
     case length:
-        g.units = QStringLiteral("length") + rate;
+        g.units = persecond ? QStringLiteral("length/second") : QStringLiteral("length");
         g.unitclass = tunitclass::custom;
         break;
     case secper:
@@ -306,7 +379,7 @@ tunitguess guessUnit(const QString &objectname)
         g.unitclass = tunitclass::custom;
         break;
     case percent:
-        g.units = u'%' + rate;
+        g.units = persecond ? QStringLiteral("%/second") : QStringLiteral("%");
         g.unitclass = tunitclass::percent;
         break;
     case kbpersec:
@@ -497,8 +570,10 @@ QString paramValue(const QStringList &params, const QString &name)
 QStringView paramView(const QStringList &params, QStringView name)
 {
     // A line's name ends at its first "=", so a name holding one matches none.
-    if (name.contains(u'='))
-        return {};
+    for (QChar c : name) {
+        if (c == u'=')
+            return {};
+    }
     // A line whose text before position n equals the name (which holds no
     // "=") and that has "=" at n has its first "=" there: one look per line.
     const qsizetype n = name.size();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace mibimport;
 
 namespace {
@@ -232,5 +234,37 @@ TEST(ParamValue, FirstLineWhoseNameMatches)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(paramValue(params, QString::fromUtf8(row.name)), QString::fromUtf8(row.expected));
+    }
+}
+
+// Without replace keys, a name is split, cut and lowered in one pass; a
+// replace list whose key matches no word takes the step-by-step way. Both
+// must give the same name for any text.
+TEST(ReadableName, OnePassAgreesWithTheSteps)
+{
+    const QStringList nomatch = {QStringLiteral("zzqqzz=never")};
+    const char16_t alphabet[] = {u'a', u'b', u's', u'A', u'B', u'C', u' ', u'1', u'-', 0xE4, 0xC4};
+    QStringList texts = {
+        QString(), QStringLiteral("a"), QStringLiteral("aB"), QStringLiteral("aBc"), QStringLiteral("aBcd"),
+        QStringLiteral("aBcde"), QStringLiteral("a bcd"), QStringLiteral("a bcde"), QStringLiteral("aBcDeFg"),
+        QStringLiteral("A bcde"), QStringLiteral("ab cde"), QStringLiteral("ifInOctets"),
+    };
+    quint32 seed = 99;
+    for (int round = 0; round < 4000; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        const int length = int((seed >> 16) % 12);
+        QString text;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += QChar(alphabet[(seed >> 16) % std::size(alphabet)]);
+        }
+        texts << text;
+    }
+    const tdescriptionwords words = wordsOf(QStringLiteral("The ABs and BCa words"));
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(readableName(text, nullptr, {}), readableName(text, nullptr, nomatch));
+        EXPECT_EQ(readableName(text, &words, {}), readableName(text, &words, nomatch));
+        EXPECT_EQ(readableName(text, &words, {QStringLiteral("=x"), QString()}), readableName(text, &words, nomatch));
     }
 }
