@@ -168,6 +168,54 @@ TEST(Lexer, ReservedAndCharakterFields)
     EXPECT_EQ(item.text, "-- note\r"); // the CR ends it and belongs to it
 }
 
+// A comment or tag writes its text into the record; the item after it keeps
+// that text unless it writes a text of its own. The same holds when that
+// item cannot be read.
+TEST(Lexer, CommentTextSurvivesItemsThatWriteNoText)
+{
+    const struct {
+        const char *input;
+        const char *item; // describe() of the item, "error" when reading it fails
+        const char *text;
+    } cases[] = {
+        {"-- c\r\n5", "N:5", "-- c\r"},
+        {"-- c\r\n'0A'H", "N:10", "-- c\r"},
+        {"/* c */ ::=", "::=", "/* c */"},
+        {"/* c */..", "..", "/* c */"},
+        {"/* c */...", "...", "/* c */"},
+        {"/* c */[[", "[[", "/* c */"},
+        {"/* c */]]", "]]", "/* c */"},
+        {"[APPLICATION 1] IMPLICIT (", "(", "[APPLICATION 1] IMPLICIT"},
+        {"-- a\r\n/* b */ -- c\r\n,", ",", "-- c\r"},
+        {"-- c\r\n. : }", "}", "-- c\r"},
+        {"-- c", "END", "-- c\r"}, // the text is given a final line break
+        {"-- c\r\n''H", "H:", ""},
+        {"-- c\r\n\"s\"", "S:s", "s"},
+        {"-- c\r\nfoo", "I:foo", "foo"},
+        {"-- c\r\nBEGIN", "R:BEGIN", "BEGIN"},
+        {"-- c\r\n*", "error", "-- c\r"},
+        {"-- c\r\n1-2", "error", "-- c\r"},
+        {"/* c */'0A' H", "error", "/* c */"},
+        {"-- c\r\n'0G'H", "error", "-- c\r"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        tmibfile reader;
+        reader.loadfromtext(c.input, "t.mib");
+        tmibitem item;
+        item.text = "before";
+        QString got;
+        try {
+            reader.nextitem(item);
+            got = describe(item);
+        } catch (const eparseexception &) {
+            got = "error";
+        }
+        EXPECT_EQ(got, QString(c.item));
+        EXPECT_EQ(item.text, QString(c.text));
+    }
+}
+
 TEST(Lexer, CapitalFollowedByNumberCarriesTheNumber)
 {
     tmibfile reader;

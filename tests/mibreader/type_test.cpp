@@ -126,6 +126,47 @@ TEST(TypeParser, Errors)
     }
 }
 
+// The constraint step reads the item after a type, so an item there that
+// cannot be read stops the assignment before the type is recorded; an item
+// that reads, whatever it is, leaves the type recorded and is read again.
+TEST(TypeParser, ItemAfterTheTypeIsReadBeforeTheTypeIsRecorded)
+{
+    const struct {
+        const char *follower;
+        const char *message; // empty: no error
+        const char *at;      // error position: the marker, "<end>" for the end of the text
+        bool afterat = false; // the position is just past the marker rather than on it
+        int types = 0;
+    } cases[] = {
+        {"*", "Unexpected character \"*\".", "*"},
+        {"-- c\r\n+", "Unexpected character \"+\".", "+"},
+        {"[1] x", "\"EXPORTS\", \"IMPORTS\" or assignment expected.", "<end>", true, 1},
+        {"1-2", "Unsupported number format (Value=1-2).", "1-2", true},
+        {"'0A' H", "Unsupported Hex or binary number format.", "'0A'", true},
+        {"'0G'H", "Unsupported Hex or binary number format (Value=0G).", "'0G'", true},
+        {". *", "Unexpected character \"*\".", "*"},
+        {": *", "Unexpected character \"*\".", "*"},
+        {"::= *", "\"EXPORTS\", \"IMPORTS\" or assignment expected.", "INTEGER ::=", true, 1},
+        {"\"s\" *", "\"EXPORTS\", \"IMPORTS\" or assignment expected.", "\"s\"", true, 1},
+        {", *", "\"EXPORTS\", \"IMPORTS\" or assignment expected.", ",", true, 1},
+        {"U ::= NULL *", "Unexpected character \"*\".", "*", false, 1},
+        {"u OBJECT IDENTIFIER ::= { x 1 }", "", "", false, 1},
+        {"u ::= NULL", "", "", false, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.follower);
+        tmibfile reader;
+        reader.loadfromtext("M DEFINITIONS ::= BEGIN\r\nT ::= INTEGER " + QString(c.follower) + "\r\nEND\r\n", "t.mib");
+        if (*c.message == 0) {
+            EXPECT_NO_THROW(reader.parse());
+        } else {
+            const int at = c.afterat ? posafter(reader, c.at) : posat(reader, c.at);
+            expectparseerror([&] { reader.parse(); }, QString(c.message), at, "t.mib");
+        }
+        EXPECT_EQ(reader.typecount(), c.types);
+    }
+}
+
 TEST(TypeParser, NestingIsBounded)
 {
     QString nested;
