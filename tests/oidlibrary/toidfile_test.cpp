@@ -73,6 +73,69 @@ QByteArray document(const QByteArray &list, const QByteArray &version = "2", con
            + "</version></system><list>" + list + "</list>" + tail + "</oidlist>\r\n";
 }
 
+// Random operations on a library and on a plain list that follows the
+// rules literally, compared as they go; names are drawn from `namecount`.
+void checkagainstplainlist(quint32 namecount, int steps)
+{
+    struct model {
+        QString name, description;
+    };
+    QList<model> want;
+    TOidFile lib;
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < steps; ++step) {
+        SCOPED_TRACE(step);
+        const QString name = QStringLiteral("n%1").arg(next(namecount));
+        const QString description = QString::number(step);
+        switch (next(8)) {
+        case 0: { // delete
+            const int i = int(next(quint32(want.size()) + 2)) - 1;
+            lib.Delete(i);
+            if (i >= 0 && i < want.size())
+                want.removeAt(i);
+            break;
+        }
+        case 1: { // rename in place
+            if (want.isEmpty())
+                break;
+            const int i = int(next(quint32(want.size())));
+            lib.GetOidData(i)->name = name;
+            want[i].name = name;
+            break;
+        }
+        case 2: { // look at one entry
+            if (want.isEmpty())
+                break;
+            const int i = int(next(quint32(want.size())));
+            ASSERT_EQ(lib.GetOidData(i)->description, want[i].description);
+            break;
+        }
+        default: { // add
+            const auto it = std::find_if(want.begin(), want.end(), [&](const model &m) { return m.name == name; });
+            if (it != want.end())
+                want.erase(it);
+            want.append({name, description});
+            ASSERT_EQ(lib.add(entry(name, description)), want.size() - 1);
+            break;
+        }
+        }
+        ASSERT_EQ(lib.count(), want.size());
+        if (step % 97 == 0) {
+            QStringList names, descriptions;
+            for (const model &m : want) {
+                names << m.name;
+                descriptions << m.description;
+            }
+            ASSERT_EQ(namesof(lib), names);
+            ASSERT_EQ(descriptionsof(lib), descriptions);
+        }
+    }
+}
+
 } // namespace
 
 // --- container operations -------------------------------------------------
@@ -197,65 +260,20 @@ TEST(TOidFile, NameIsUsableAsText)
     EXPECT_EQ(descriptionsof(lib), QStringList({"replaced"}));
 }
 
-// Random operations against a plain list that follows the rules literally.
+// Random operations against a plain list that follows the rules literally:
+// few names, so that most adds replace, and many names, so that the name
+// index grows and entries are compacted under a large index.
 TEST(TOidFile, MatchesAPlainListUnderRandomOperations)
 {
-    struct model {
-        QString name, description;
+    struct row {
+        quint32 names;
+        int steps;
     };
-    QList<model> want;
-    TOidFile lib;
-    quint32 seed = 12345;
-    const auto next = [&seed](quint32 bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
-    for (int step = 0; step < 4000; ++step) {
-        SCOPED_TRACE(step);
-        const QString name = QStringLiteral("n%1").arg(next(40));
-        const QString description = QString::number(step);
-        switch (next(8)) {
-        case 0: { // delete
-            const int i = int(next(quint32(want.size()) + 2)) - 1;
-            lib.Delete(i);
-            if (i >= 0 && i < want.size())
-                want.removeAt(i);
-            break;
-        }
-        case 1: { // rename in place
-            if (want.isEmpty())
-                break;
-            const int i = int(next(quint32(want.size())));
-            lib.GetOidData(i)->name = name;
-            want[i].name = name;
-            break;
-        }
-        case 2: { // look at one entry
-            if (want.isEmpty())
-                break;
-            const int i = int(next(quint32(want.size())));
-            ASSERT_EQ(lib.GetOidData(i)->description, want[i].description);
-            break;
-        }
-        default: { // add
-            const auto it = std::find_if(want.begin(), want.end(), [&](const model &m) { return m.name == name; });
-            if (it != want.end())
-                want.erase(it);
-            want.append({name, description});
-            ASSERT_EQ(lib.add(entry(name, description)), want.size() - 1);
-            break;
-        }
-        }
-        ASSERT_EQ(lib.count(), want.size());
-        if (step % 97 == 0) {
-            QStringList names, descriptions;
-            for (const model &m : want) {
-                names << m.name;
-                descriptions << m.description;
-            }
-            ASSERT_EQ(namesof(lib), names);
-            ASSERT_EQ(descriptionsof(lib), descriptions);
-        }
+    for (const row &r : {row{40, 4000}, row{3000, 12000}}) {
+        SCOPED_TRACE(r.names);
+        checkagainstplainlist(r.names, r.steps);
+        if (HasFatalFailure())
+            return;
     }
 }
 
