@@ -82,6 +82,7 @@ private:
         bool sawiso = false;
         bool cycle = false;
         QString oid; // chainOid(chain)
+        QStringList names; // the names of chain.elements
     };
 
     bool isLoaded(const QString &module) const;
@@ -96,6 +97,7 @@ private:
     static void appendOwnNumbers(QString &oid, const tmibentry &el);
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
+    bool isSequence(const tmibentry &parent);
     QString namingColumnOid(const tmibentry &indexvalue);
     const tasntype &entryType(const tmibentry &tableentry) const;
 
@@ -120,6 +122,7 @@ private:
     // Node-based: a chain refers to its parent's walk while further walks are added.
     std::unordered_map<const tmibentry *, tparentwalk> fparentwalks;
     QHash<QString, QString> freadablegroups;
+    QHash<const tmibentry *, bool> fsequences;
 };
 
 bool timportrun::isLoaded(const QString &module) const
@@ -251,6 +254,9 @@ const timportrun::tparentwalk &timportrun::parentWalk(const tmibentry &parent)
         tparentwalk walk;
         walk.chain = walkChain(parent, &walk.sawiso, &walk.cycle);
         walk.oid = chainOid(walk.chain);
+        walk.names.reserve(walk.chain.elements.size());
+        for (const tmibentry *el : walk.chain.elements)
+            walk.names.append(el->name());
         it = fparentwalks.emplace(&parent, std::move(walk)).first;
     }
     return it->second;
@@ -269,13 +275,7 @@ timportrun::tchain timportrun::parentChain(const tmibentry &object, QString *oid
     const tparentwalk *walk = nullptr;
     if (!direct) {
         walk = &parentWalk(*p);
-        const QString objectname = object.name();
-        for (const tmibentry *el : walk->chain.elements) {
-            if (el->name() == objectname) {
-                direct = true;
-                break;
-            }
-        }
+        direct = walk->names.contains(object.name());
     }
     if (direct) {
         tchain chain = parentChain(object);
@@ -333,6 +333,15 @@ const QString &timportrun::readableGroup(const QString &group)
     auto it = freadablegroups.find(group);
     if (it == freadablegroups.end())
         it = freadablegroups.insert(group, readableName(group, nullptr, freplacelist));
+    return *it;
+}
+
+// Whether the syntax of parent is a SEQUENCE: the parent of a table column.
+bool timportrun::isSequence(const tmibentry &parent)
+{
+    auto it = fsequences.find(&parent);
+    if (it == fsequences.end())
+        it = fsequences.insert(&parent, freader.findsyntax(&parent) == u"@sequence");
     return *it;
 }
 
@@ -437,14 +446,14 @@ void timportrun::convert(int index)
     const tmibentry &parent = *chain.at(1);
     QString group;
     QString suffix;
-    if (freader.findsyntax(&parent) != QStringLiteral("@sequence")) {
+    if (!isSequence(parent)) {
         group = parent.name();
         entry->kind = mkDirect;
         oid += QStringLiteral(".0");
     } else {
         entry->kind = mkTable;
         group = parent.value().isEmpty() ? QString() : parent.value().first();
-        const qsizetype t = group.indexOf(QStringLiteral("table"), 0, Qt::CaseInsensitive);
+        const qsizetype t = indexOfTable(group);
         if (t >= 0)
             group.remove(t, 5);
 

@@ -584,6 +584,23 @@ QStringView paramView(const QStringList &params, QStringView name)
     return {};
 }
 
+// For ASCII text Qt's case folding is that of the ASCII letters, so a plain
+// scan gives its answer.
+qsizetype indexOfTable(const QString &group)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(group.constData());
+    const qsizetype n = group.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80)
+            return group.indexOf(QStringLiteral("table"), 0, Qt::CaseInsensitive);
+    }
+    for (qsizetype i = 0; i + 5 <= n; ++i) {
+        if (asciicase::equals(QStringView(p + i, 5), u"table"))
+            return i;
+    }
+    return -1;
+}
+
 QString trimControls(const QString &text)
 {
     qsizetype b = 0, e = text.size();

@@ -85,6 +85,10 @@ QString paramValue(const QStringList &params, const QString &name);
 // The same as a view into the line.
 QStringView paramView(const QStringList &params, QStringView name);
 
+// group.indexOf("table", 0, Qt::CaseInsensitive): where a table's group
+// name loses that word.
+qsizetype indexOfTable(const QString &group);
+
 // Leading and trailing characters up to code 32 removed.
 QString trimControls(const QString &text);
 

@@ -2,6 +2,8 @@
 
 #include "textfile/asciicase.h"
 
+#include <algorithm>
+
 QString timportstat::linename(const QString &line)
 {
     const qsizetype eq = line.indexOf(u'=');
@@ -40,22 +42,24 @@ void timportstat::addimported(const QString &name, bool ok)
 
 void timportstat::addoid(const QString &name, const QString &value, int valid)
 {
-    // Built at its final size: an import adds a few lines per object.
-    QString line;
-    line.reserve(name.size() + 1 + value.size());
-    line.append(name).append(u'=').append(value);
+    // Built at its final size in one allocation: an import adds a few lines
+    // per object.
+    QString line(name.size() + 1 + value.size(), Qt::Uninitialized);
+    QChar *d = std::copy(name.cbegin(), name.cend(), line.data());
+    *d++ = u'=';
+    std::copy(value.cbegin(), value.cend(), d);
     switch (valid) {
     case 2:
-        usedoidlist.append(line);
+        usedoidlist.append(std::move(line));
         break;
     case 1:
-        validoidlist.append(line);
+        validoidlist.append(std::move(line));
         break;
     case 0:
-        invalidoidlist.append(line);
+        invalidoidlist.append(std::move(line));
         break;
     default:
-        notfoundoidlist.append(line);
+        notfoundoidlist.append(std::move(line));
         break;
     }
 }

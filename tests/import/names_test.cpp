@@ -268,3 +268,17 @@ TEST(ReadableName, OnePassAgreesWithTheSteps)
         EXPECT_EQ(readableName(text, &words, {QStringLiteral("=x"), QString()}), readableName(text, &words, nomatch));
     }
 }
+
+TEST(IndexOfTable, AgreesWithQtCaseBlindSearch)
+{
+    const QString texts[] = {
+        QStringLiteral("ifTable"), QStringLiteral("ifTABLE"), QStringLiteral("TaBlEs"), QStringLiteral("tabl"),
+        QStringLiteral("xtablextable"), QString(), QStringLiteral("table"),
+        QStringLiteral("\u212Atable"),  // Kelvin sign, which folds to k
+        QStringLiteral("ta\u017Fble table"), QStringLiteral("T\u00C4BLE table"), QStringLiteral("\u00E4Table"),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(indexOfTable(text), text.indexOf(QStringLiteral("table"), 0, Qt::CaseInsensitive));
+    }
+}
