@@ -147,9 +147,10 @@ private:
     void readquotednumber(tmibitem &item);
     void readnumber(tmibitem &item);
     void readword(tmibitem &item);
-    // parsetype; with lookups set, the named numbers of the type go there
-    // as the fields of a LOOKUPS line instead of into its lookup list.
-    std::unique_ptr<tasntype> parsetypeinto(const QString &name, QString *lookups);
+    // parsetype into t, which holds the name; with lookups set, the named
+    // numbers of the type go there as the fields of a LOOKUPS line instead
+    // of into t's lookup list.
+    void parsetypeinto(tasntype &t, QString *lookups);
     void parseconstraint(tasntype &t, QString *lookups);
     bool mayopenconstraint() const;
     void concatbraces(tmibitem &item, QString &out);

@@ -32,10 +32,12 @@ constexpr int maxtypedepth = 200;
 
 std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
 {
-    return parsetypeinto(name, nullptr);
+    auto t = std::make_unique<tasntype>(name);
+    parsetypeinto(*t, nullptr);
+    return t;
 }
 
-std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *lookups)
+void tmibfile::parsetypeinto(tasntype &t, QString *lookups)
 {
     struct depthguard {
         int &depth;
@@ -44,7 +46,6 @@ std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *
     } guard(fdepth);
     if (fdepth > maxtypedepth)
         niceposerror(QStringLiteral("Type nested too deeply."));
-    auto t = std::make_unique<tasntype>(name);
     const itemrecord record(*this);
     tmibitem &item = *record;
     nextitem(item);
@@ -52,26 +53,26 @@ std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *
     if (item.kind == liReservedWord) {
         switch (item.reserved) {
         case rkBOOLEAN:
-            t->settyp(QStringLiteral("@bool"));
+            t.settyp(QStringLiteral("@bool"));
             break;
         case rkINTEGER: {
             // A word of the table's ignore-case rows: ASCII only.
             const QStringView w = item.text;
             if (asciicase::equals(w, u"unsigned32") || asciicase::equals(w, u"timeticks")) {
-                t->settyp(QStringLiteral("@integer"));
-                t->setisunsigned(true);
+                t.settyp(QStringLiteral("@integer"));
+                t.setisunsigned(true);
             } else if (asciicase::equals(w, u"gauge") || asciicase::equals(w, u"gauge32")) {
-                t->settyp(QStringLiteral("@gauge"));
-                t->setisunsigned(true);
+                t.settyp(QStringLiteral("@gauge"));
+                t.setisunsigned(true);
             } else if (asciicase::equals(w, u"counter") || asciicase::equals(w, u"counter32")) {
-                t->settyp(QStringLiteral("@counter"));
-                t->setisunsigned(true);
+                t.settyp(QStringLiteral("@counter"));
+                t.setisunsigned(true);
             } else if (asciicase::equals(w, u"counter64")) {
-                t->settyp(QStringLiteral("@counter"));
-                t->setisunsigned(true);
-                t->setis64bit(true);
+                t.settyp(QStringLiteral("@counter"));
+                t.setisunsigned(true);
+                t.setis64bit(true);
             } else {
-                t->settyp(QStringLiteral("@integer"));
+                t.settyp(QStringLiteral("@integer"));
             }
             break;
         }
@@ -83,23 +84,24 @@ std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *
             nextitem(item);
             if (!isreserved(item, rkSTRING))
                 niceposerror(QStringLiteral("\"STRING\" expected."));
-            t->settyp(QStringLiteral("@bstring"));
+            t.settyp(QStringLiteral("@bstring"));
             break;
         case rkOCTET:
             nextitem(item);
             if (!isreserved(item, rkSTRING))
                 niceposerror(QStringLiteral("\"STRING\" expected."));
-            t->settyp(QStringLiteral("@string"));
+            t.settyp(QStringLiteral("@string"));
             break;
         case rkNULL:
-            t->settyp(QStringLiteral("@null"));
+            t.settyp(QStringLiteral("@null"));
             break;
         case rkSEQUENCE:
-            t->settyp(QStringLiteral("@sequence"));
+            t.settyp(QStringLiteral("@sequence"));
             nextitem(item);
             if (isreserved(item, rkOF)) {
-                const std::unique_ptr<tasntype> element = parsetype(QStringLiteral("none"));
-                t->setsubtyp(element->typ());
+                tasntype element(QStringLiteral("none"));
+                parsetypeinto(element, nullptr);
+                t.setsubtyp(element.typ());
             } else if (ispunct(item, u'{')) {
                 // The lexer has set newdefblock for the first element name.
                 insequence = true;
@@ -111,15 +113,16 @@ std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *
                         niceposerror(QStringLiteral("Identifier expected."));
                     // The element type is read with a record of its own, so
                     // item still holds the element's name afterwards.
-                    const std::unique_ptr<tasntype> et = parsetype(QStringLiteral("none"));
-                    const QString typ = et->typ();
-                    const QString sub = et->subtyp();
+                    tasntype et(QStringLiteral("none"));
+                    parsetypeinto(et, nullptr);
+                    const QString typ = et.typ();
+                    const QString sub = et.subtyp();
                     QString line;
                     line.reserve(item.text.size() + 1 + typ.size() + (sub.isEmpty() ? 0 : 1 + sub.size()));
                     line.append(item.text).append(u'=').append(typ);
                     if (!sub.isEmpty())
                         line.append(u'|').append(sub);
-                    t->choice.append(std::move(line));
+                    t.choice.append(std::move(line));
                     nextitem(item);
                     if (!ispunct(item, u'}') && !ispunct(item, u','))
                         niceposerror(QStringLiteral("\"}\" or \",\" expected."));
@@ -131,7 +134,7 @@ std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *
         case rkSET:
             niceposerror(QStringLiteral("Set Type not supported."));
         case rkCHOICE:
-            t->settyp(QStringLiteral("@choice"));
+            t.settyp(QStringLiteral("@choice"));
             nextitem(item);
             if (!ispunct(item, u'{'))
                 niceposerror(QStringLiteral("\"{\" expected."));
@@ -139,12 +142,13 @@ std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *
                 nextitem(item);
                 if (item.kind != liIdentifier && item.kind != liReservedWord)
                     niceposerror(QStringLiteral("Identifier expected."));
-                const std::unique_ptr<tasntype> at = parsetype(QStringLiteral("none"));
-                const QString typ = at->typ();
+                tasntype at(QStringLiteral("none"));
+                parsetypeinto(at, nullptr);
+                const QString typ = at.typ();
                 QString line;
                 line.reserve(item.text.size() + 1 + typ.size());
                 line.append(item.text).append(u'=').append(typ);
-                t->choice.append(std::move(line));
+                t.choice.append(std::move(line));
                 nextitem(item);
                 if (!ispunct(item, u'}') && !ispunct(item, u','))
                     niceposerror(QStringLiteral("\"}\" or \",\" expected."));
@@ -154,7 +158,7 @@ std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *
             nextitem(item);
             if (!isreserved(item, rkIDENTIFIER))
                 niceposerror(QStringLiteral("\"IDENTIFIER\" expected."));
-            t->settyp(QStringLiteral("@objectid"));
+            t.settyp(QStringLiteral("@objectid"));
             break;
         case rkRELATIVEOID:
             niceposerror(QStringLiteral("Relative OID not supported."));
@@ -175,9 +179,9 @@ std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *
             do
                 nextitem(item);
             while (item.kind != liAssignment && item.kind != liEnd);
-            t->settyp(QStringLiteral("@ignore"));
+            t.settyp(QStringLiteral("@ignore"));
         } else if (sameword(item.text, u"TEXTUAL-CONVENTION")) {
-            t->settyp(QStringLiteral("@integer"));
+            t.settyp(QStringLiteral("@integer"));
             // Every clause of a textual convention has a one-item value, so
             // every second item is a clause name.
             nextitem(item);
@@ -190,15 +194,14 @@ std::unique_ptr<tasntype> tmibfile::parsetypeinto(const QString &name, QString *
                 nextitem(item);
                 if (item.kind == liReservedWord && item.reserved != rkSTRING)
                     niceposerror(QStringLiteral("\"STRING\" expected."));
-                t->settyp(QStringLiteral("@string"));
+                t.settyp(QStringLiteral("@string"));
             }
         } else {
-            t->settyp(sharedtext(item.text));
+            t.settyp(sharedtext(item.text));
         }
     }
 
-    parseconstraint(*t, lookups);
-    return t;
+    parseconstraint(t, lookups);
 }
 
 namespace {

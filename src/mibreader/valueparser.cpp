@@ -45,8 +45,9 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     auto e = std::make_unique<tmibentry>();
     e->setname(QStringView(item.text).toString());
     {
-        const std::unique_ptr<tasntype> t = parsetype(QStringLiteral("none"));
-        e->settyp(t->typ());
+        tasntype t(QStringLiteral("none"));
+        parsetypeinto(t, nullptr);
+        e->settyp(t.typ());
     }
     if (sameword(e->typ(), u"@ignore"))
         return;
@@ -69,15 +70,16 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
         if (sameword(item.text, u"SYNTAX")) {
             assigntext(flookups, u"LOOKUPS=");
             const qsizetype lookupsstart = flookups.size();
-            const std::unique_ptr<tasntype> st = parsetypeinto(QStringLiteral("none"), &flookups);
-            const QString typ = st->typ();
-            const QString sub = st->subtyp();
+            tasntype st(QStringLiteral("none"));
+            parsetypeinto(st, &flookups);
+            const QString typ = st.typ();
+            const QString sub = st.subtyp();
             assigntext(fline, u"SYNTAX=");
             fline.append(typ);
             if (sub.isEmpty()) {
                 lines.append(sharedtext(fline));
-                e->setisunsigned(st->isunsigned());
-                e->setis64bit(st->is64bit());
+                e->setisunsigned(st.isunsigned());
+                e->setis64bit(st.is64bit());
                 if (flookups.size() > lookupsstart)
                     lines.append(sharedtext(flookups));
             } else {
