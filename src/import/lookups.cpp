@@ -382,9 +382,10 @@ void optimizeLookups(TOidFile &lib)
         }
         for (qsizetype i = names.size() - 1; i >= 0; --i) {
             const QString oldname = names[i];
-            if (map.IndexOf(oldname) < 0)
+            const int at = map.IndexOf(oldname);
+            if (at < 0)
                 continue;
-            TZelProperty *table = map.getitem(oldname);
+            TZelProperty *table = map.getproperties(at);
             const QString tag = lookuptag(*table);
             if (tag.isEmpty())
                 continue;

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <optional>
 #include <iterator>
 
@@ -152,25 +156,64 @@ bool tdescriptionwords::add(const QString &word)
     return true;
 }
 
+namespace {
+
+// The position of the first capital A-Z at or after from, or n.
+qsizetype nextCapital(const char16_t *p, qsizetype from, qsizetype n)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // c - 'A' below 26 as an unsigned number, compared signed after
+    // flipping the top bit.
+    const __m128i a = _mm_set1_epi16(u'A');
+    const __m128i flip = _mm_set1_epi16(qint16(0x8000));
+    const __m128i limit = _mm_set1_epi16(qint16(0x8000 + 26));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i capital = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, a), flip), limit);
+        const unsigned mask = unsigned(_mm_movemask_epi8(capital));
+        if (mask != 0)
+            return i + qsizetype(__builtin_ctz(mask) / 2);
+    }
+#endif
+    for (; i < n; ++i) {
+        if (isCapital(QChar(p[i])))
+            return i;
+    }
+    return n;
+}
+
+} // namespace
+
 void collectDescriptionWords(const QString &text, tdescriptionwords &words)
 {
+    // Words are the runs between separators; only a word holding a capital
+    // can hold two, so the scan goes from capital to capital and looks at
+    // the word around each.
     words.clear();
-    qsizetype i = 0;
     const qsizetype n = text.size();
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-    while (i < n) {
-        while (i < n && charClass(p[i]) == ccSeparator)
-            ++i;
-        const qsizetype start = i;
-        int capitals = 0;
-        for (; i < n; ++i) {
-            const quint8 cls = charClass(p[i]);
+    // Everything before `from` is done; from is 0 or the separator after a
+    // word already looked at.
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype capital = nextCapital(p, from, n);
+        if (capital >= n)
+            break;
+        qsizetype start = capital;
+        while (start > from && charClass(p[start - 1]) != ccSeparator)
+            --start;
+        int capitals = 1;
+        qsizetype end = capital + 1;
+        for (; end < n; ++end) {
+            const quint8 cls = charClass(p[end]);
             if (cls == ccSeparator)
                 break;
             capitals += cls == ccCapital ? 1 : 0;
         }
-        if (i > start && capitals >= 2)
-            words.add(text.mid(start, i - start));
+        if (capitals >= 2)
+            words.add(text.mid(start, end - start));
+        from = end;
     }
 }
 

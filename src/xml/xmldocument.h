@@ -134,9 +134,10 @@ private:
     void flushIfFull();
     TXMLSink &fsink;
     std::string fout;
-    // Names of the open elements; the last one's opening tag may still be
-    // pending (fpending) until its first child shows whether it has any.
-    std::vector<QString> fopen;
+    // Names of the open elements as written (UTF-8); the last one's opening
+    // tag may still be pending (fpending) until its first child shows
+    // whether it has any.
+    std::vector<std::string> fopen;
     bool fpending = false;
 };
 

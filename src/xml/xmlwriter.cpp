@@ -258,8 +258,9 @@ void TXMLStreamWriter::open(QStringView name)
     flushopen();
     appendIndent(fout, 2 + 2 * fopen.size());
     fout += '<';
+    const std::size_t at = fout.size();
     appendText(fout, name, false);
-    fopen.emplace_back(name.toString());
+    fopen.emplace_back(fout, at);
     fpending = true;
 }
 
@@ -271,7 +272,10 @@ void TXMLStreamWriter::close()
         fout += "/>\r\n";
         fpending = false;
     } else {
-        appendClosing(fout, fopen.back(), 2 * fopen.size());
+        appendIndent(fout, 2 * fopen.size());
+        fout += "</";
+        fout += fopen.back();
+        fout += ">\r\n";
     }
     fopen.pop_back();
     flushIfFull();

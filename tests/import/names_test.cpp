@@ -282,3 +282,43 @@ TEST(IndexOfTable, AgreesWithQtCaseBlindSearch)
         EXPECT_EQ(indexOfTable(text), text.indexOf(QStringLiteral("table"), 0, Qt::CaseInsensitive));
     }
 }
+
+// The word collection jumps from capital to capital; it must find the words
+// a walk over every word finds.
+TEST(DescriptionWords, CapitalScanAgreesWithAWalkOverEveryWord)
+{
+    const auto separator = [](char16_t c) {
+        return c <= 34 || QStringView(u"()*+,-./:;<=>?[\\]^{|}").contains(QChar(c));
+    };
+    const auto walk = [&separator](const QString &text) {
+        tdescriptionwords words;
+        qsizetype i = 0;
+        while (i < text.size()) {
+            while (i < text.size() && separator(text[i].unicode()))
+                ++i;
+            const qsizetype start = i;
+            int capitals = 0;
+            while (i < text.size() && !separator(text[i].unicode())) {
+                capitals += text[i] >= u'A' && text[i] <= u'Z' ? 1 : 0;
+                ++i;
+            }
+            if (i > start && capitals >= 2)
+                words.add(text.mid(start, i - start));
+        }
+        return words.words();
+    };
+    const char16_t alphabet[] = {u'a', u'b', u'A', u'B', u'Z', u'@', u'[', u'`', u' ', u'.', u'-', u'\n', 0xC4, 0xFF21};
+    quint32 seed = 4242;
+    for (int round = 0; round < 4000; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        const int length = int((seed >> 16) % 40);
+        QString text;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const quint32 pick = (seed >> 16) % 24;
+            text += QChar(pick < 10 ? char16_t(u'c' + pick) : alphabet[pick - 10]);
+        }
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(wordsOf(text).words(), walk(text));
+    }
+}
