@@ -14,6 +14,17 @@
 #include <cstddef>
 #include <memory>
 
+// Asks the processor to bring the cache line holding `address` in, without
+// waiting for it; does nothing where the compiler offers no way to.
+inline void prefetchline(const void *address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 class tnameindex {
 public:
     // Where the entries of one name sit. `count` 0 marks a free place.
@@ -55,7 +66,7 @@ public:
     // Whether the name of `e` is exactly `name`.
     bool haskey(const tentry &e, const QString &name) const { return fkeys.at(e.key) == name; }
     // Asks for the cache line of the string of `e`'s name.
-    void prefetchkey(const tentry &e) const { __builtin_prefetch(fkeys.constData() + e.key); }
+    void prefetchkey(const tentry &e) const { prefetchline(fkeys.constData() + e.key); }
     // The entry of exactly `name`; a new one (count 0, which the caller
     // raises at once) when there is none. Pointers to entries stay valid
     // until the next call of get, erase, reserve or clear.

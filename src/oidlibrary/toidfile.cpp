@@ -159,16 +159,18 @@ void TOidFile::release(TOidData *item)
 
 namespace {
 
-// Asks for the cache lines a delete of `e` is about to touch: the object and
-// the blocks of its texts. With a large library they are all out of the
-// cache; asked for together, their misses overlap instead of queuing one
-// behind the other inside the destructor and the allocator.
+// The cache lines a delete of `e` is about to touch: first the object, then
+// the blocks of its texts, whose addresses the object holds. With a large
+// library they are all out of the cache; asked for together, their misses
+// overlap instead of queuing one behind the other inside the destructor and
+// the allocator.
 void prefetchforfree(const TOidData *e)
 {
     const char *object = reinterpret_cast<const char *>(e);
-    __builtin_prefetch(object - 16); // the allocator's header
+    prefetchline(object - 16); // the allocator's header
     for (std::size_t at = 0; at < sizeof(TOidData); at += 64)
-        __builtin_prefetch(object + at);
+        prefetchline(object + at);
+    prefetchline(object + sizeof(TOidData) - 1);
 }
 
 void prefetchtexts(const TOidData *e)
@@ -180,8 +182,8 @@ void prefetchtexts(const TOidData *e)
             // The characters, the block header just before them (reference
             // count) and the allocator's header before that.
             const auto *characters = reinterpret_cast<const char *>(text->constData());
-            __builtin_prefetch(characters - 24);
-            __builtin_prefetch(characters);
+            prefetchline(characters - 24);
+            prefetchline(characters);
         }
     }
 }
