@@ -16,7 +16,8 @@ namespace mibimport {
 
 // Maps the content of each table of a map (values as written, descriptions
 // with ASCII capitals lowered) to the name of the first table in map order
-// holding it. Valid while the map changes only through `added`.
+// holding it, and each name to its table. Valid while the map changes only
+// through `addedkey`.
 class tlookupindex {
 public:
     explicit tlookupindex(const TZelPropertyMap &map);
@@ -24,12 +25,15 @@ public:
     QString find(const TZelProperty &table) const;
     // The same for a table with the given contentkey.
     QString findkey(const QString &contentkey) const;
-    // A table stored under `name` since the index was built.
-    void added(const QString &name, const TZelProperty &table);
-    void addedkey(const QString &name, const QString &contentkey);
+    // The table stored under `name`, or nullptr.
+    TZelProperty *table(const QString &name) const;
+    // A table stored under `name` since the index was built, with its
+    // content key.
+    void addedkey(const QString &name, const QString &contentkey, TZelProperty *table);
 
 private:
     QHash<QString, QString> ffirst;
+    QHash<QString, TZelProperty *> ftables;
 };
 
 // syncLookups and createLookupname of an import run, which keeps an index of

@@ -183,7 +183,7 @@ QString ownLookupname(const TOidData &entry, const tmibentry &object)
 QString takeoverTag(const QString &found, const tmibentry &object)
 {
     const QString objectname = asciicase::toLower(object.name());
-    if (!found.startsWith(QStringLiteral("orvane.")) && !found.contains(objectname))
+    if (!found.startsWith(QStringLiteral("orvane.")) && indexOfText(found, objectname, 0) < 0)
         return objectname + u'-';
     return QString();
 }
@@ -240,11 +240,19 @@ tlookupindex::tlookupindex(const TZelPropertyMap &map)
     // Map order is ascending key order, so the first name stored per content
     // is the first identical table a walk of the map would meet.
     for (int i = 0; i < map.Count(); ++i) {
-        const QString key = contentKey(*map.getproperties(i));
+        TZelProperty *table = map.getproperties(i);
+        const QString name = map.getnames(i);
+        const QString key = contentKey(*table);
         if (!ffirst.contains(key))
-            ffirst.insert(key, map.getnames(i));
+            ffirst.insert(key, name);
+        ftables.insert(name, table);
     }
     ffirst.squeeze();
+}
+
+TZelProperty *tlookupindex::table(const QString &name) const
+{
+    return ftables.value(name);
 }
 
 QString tlookupindex::find(const TZelProperty &table) const
@@ -257,13 +265,9 @@ QString tlookupindex::findkey(const QString &key) const
     return ffirst.value(key);
 }
 
-void tlookupindex::added(const QString &name, const TZelProperty &table)
+void tlookupindex::addedkey(const QString &name, const QString &key, TZelProperty *table)
 {
-    addedkey(name, contentKey(table));
-}
-
-void tlookupindex::addedkey(const QString &name, const QString &key)
-{
+    ftables.insert(name, table);
     QString &first = ffirst[key];
     if (first.isNull() || name < first)
         first = name;
@@ -325,19 +329,17 @@ void mibimport::syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &obj
     const QString tag = found.isNull() ? QString() : takeoverTag(found, object);
     const QString name = found.isNull() ? ownLookupname(entry, object) : found;
     entry.lookupname = name;
-    const int at = map.IndexOf(name);
-    if (at >= 0) {
-        if (!tag.isEmpty()) {
-            TZelProperty *existing = map.getproperties(at);
+    if (TZelProperty *existing = index->table(name)) {
+        if (!tag.isEmpty())
             setlookuptag(*existing, lookuptag(*existing) + tag);
-        }
     } else {
         std::unique_ptr<TZelProperty> table = buildTable(rows);
         if (!tag.isEmpty())
             setlookuptag(*table, tag);
+        TZelProperty *stored = table.get();
         // Stored as built: the same as copying it into a new empty table.
         map.setitem(name, std::move(table));
-        index->addedkey(name, key);
+        index->addedkey(name, key, stored);
     }
 }
 

@@ -132,6 +132,23 @@ qsizetype indexOfAsciiCaseBlind(const QString &hay, const QString &needle, qsize
 
 } // namespace
 
+qsizetype indexOfText(QStringView hay, QStringView needle, qsizetype from)
+{
+    const qsizetype n = needle.size();
+    if (from < 0 || from + n > hay.size())
+        return -1;
+    if (n == 0)
+        return from;
+    const char16_t *h = hay.utf16();
+    const char16_t *nd = needle.utf16();
+    const char16_t first = nd[0];
+    for (qsizetype i = from, last = hay.size() - n; i <= last; ++i) {
+        if (h[i] == first && std::equal(nd + 1, nd + n, h + i + 1))
+            return i;
+    }
+    return -1;
+}
+
 bool tdescriptionwords::add(const QString &word)
 {
     qsizetype lo = 0, hi = fwords.size();
@@ -227,25 +244,6 @@ QStringList loadReplaceList(const QString &programfolder)
 
 namespace {
 
-// QString::indexOf(needle, from, Qt::CaseSensitive) for the short texts of
-// names, without its set-up cost.
-qsizetype indexOfIn(QStringView hay, QStringView needle, qsizetype from)
-{
-    const qsizetype n = needle.size();
-    if (from < 0 || from + n > hay.size())
-        return -1;
-    if (n == 0)
-        return from;
-    const char16_t *h = hay.utf16();
-    const char16_t *nd = needle.utf16();
-    const char16_t first = nd[0];
-    for (qsizetype i = from, last = hay.size() - n; i <= last; ++i) {
-        if (h[i] == first && std::equal(nd + 1, nd + n, h + i + 1))
-            return i;
-    }
-    return -1;
-}
-
 // Whether the replace list holds a line whose key is not empty; only those
 // change a name.
 bool hasReplaceKeys(const QStringList &replacelist)
@@ -270,9 +268,9 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
         for (const QString &w : words->words()) {
             for (;;) {
                 qsizetype adj = 0;
-                qsizetype p = indexOfIn(text, w, pos);
+                qsizetype p = indexOfText(text, w, pos);
                 if (p < 0 && w.endsWith(u's')) {
-                    p = indexOfIn(text, QStringView(w).left(w.size() - 1), pos);
+                    p = indexOfText(text, QStringView(w).left(w.size() - 1), pos);
                     adj = 1;
                 }
                 if (p < 0)
@@ -388,7 +386,7 @@ tunitguess guessUnit(const QString &objectname)
         }
     }
     // Unit texts are literals: no allocation per object.
-    const bool persecond = g.indicator.contains(QStringView(u"PerSec"), Qt::CaseSensitive);
+    const bool persecond = indexOfText(g.indicator, u"PerSec", 0) >= 0;
     const tunitclass byteclass = persecond ? tunitclass::custom : tunitclass::bytes;
     const QString bytes = persecond ? QStringLiteral("bytes/second") : QStringLiteral("bytes");
     if (!found) {
@@ -638,7 +636,7 @@ qsizetype indexOfTable(const QString &group)
             return group.indexOf(QStringLiteral("table"), 0, Qt::CaseInsensitive);
     }
     for (qsizetype i = 0; i + 5 <= n; ++i) {
-        if (asciicase::equals(QStringView(p + i, 5), u"table"))
+        if ((p[i] | 0x20) == u't' && asciicase::equals(QStringView(p + i, 5), u"table"))
             return i;
     }
     return -1;
