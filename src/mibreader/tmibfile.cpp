@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 eparseexception::eparseexception(const QString &message, const QString &filename, int position)
@@ -26,6 +27,8 @@ void tmibfile::clear()
     ftypeindex.clear();
     fvalueindex.clear();
     fsharedtexts.clear();
+    fsharedhashes.clear();
+    fsharedcount = 0;
     fimports.clear();
     fimportpos.clear();
     fimportfile.clear();
@@ -288,13 +291,52 @@ tmibfile::itemrecord::itemrecord(tmibfile &reader) : freader(reader)
 
 QString tmibfile::sharedtext(const QString &s)
 {
-    const auto it = fsharedtexts.constFind(s);
-    if (it != fsharedtexts.cend())
-        return *it;
+    // A multiply-shift hash over four code units at a time: cheap, and
+    // spreads the short texts met here (clause lines, names) well enough.
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+    const qsizetype n = s.size();
+    quint64 x = quint64(n) * 0x9E3779B97F4A7C15ull;
+    qsizetype k = 0;
+    for (; k + 4 <= n; k += 4) {
+        quint64 w;
+        std::memcpy(&w, p + k, sizeof w);
+        x = (x ^ w) * 0xFF51AFD7ED558CCDull;
+        x ^= x >> 29;
+    }
+    for (; k < n; ++k)
+        x = (x ^ p[k]) * 0x100000001B3ull;
+    x ^= x >> 32;
+    quint32 h = quint32(x);
+    if (h == 0)
+        h = 1;
+    if (2 * (fsharedcount + 1) > fsharedhashes.size()) {
+        // Grow to keep at most half of the slots in use.
+        const size_t size = fsharedhashes.empty() ? 1024 : 2 * fsharedhashes.size();
+        std::vector<QString> texts(size);
+        std::vector<quint32> hashes(size, 0);
+        for (size_t i = 0; i < fsharedhashes.size(); ++i) {
+            if (fsharedhashes[i] == 0)
+                continue;
+            size_t j = fsharedhashes[i] & (size - 1);
+            while (hashes[j] != 0)
+                j = (j + 1) & (size - 1);
+            hashes[j] = fsharedhashes[i];
+            texts[j] = std::move(fsharedtexts[i]);
+        }
+        fsharedtexts = std::move(texts);
+        fsharedhashes = std::move(hashes);
+    }
+    const size_t mask = fsharedhashes.size() - 1;
+    size_t i = h & mask;
+    for (; fsharedhashes[i] != 0; i = (i + 1) & mask)
+        if (fsharedhashes[i] == h && fsharedtexts[i].size() == n &&
+            std::memcmp(fsharedtexts[i].constData(), p, size_t(n) * sizeof(char16_t)) == 0)
+            return fsharedtexts[i];
     // A copy of its own: s is usually a buffer that is written again.
-    const QString text = QStringView(s).toString();
-    fsharedtexts.insert(text);
-    return text;
+    fsharedhashes[i] = h;
+    fsharedtexts[i] = QStringView(s).toString();
+    ++fsharedcount;
+    return fsharedtexts[i];
 }
 
 void tmibfile::addtype(std::unique_ptr<tasntype> t)

@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <climits>
@@ -188,7 +187,11 @@ private:
     // First row per name: types by ASCII upper-case key, values exactly.
     QHash<QString, int> ftypeindex;
     QHash<QString, int> fvalueindex;
-    QSet<QString> fsharedtexts;
+    // The texts of sharedtext: open addressing by a hash of the text; a
+    // hash of 0 marks a free slot.
+    std::vector<QString> fsharedtexts;
+    std::vector<quint32> fsharedhashes;
+    size_t fsharedcount = 0;
     std::vector<std::unique_ptr<tmibitem>> fitems; // records of itemrecord
     size_t fitemsinuse = 0;
     QString fline;             // a clause line while it is built
