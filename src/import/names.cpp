@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -285,42 +286,46 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
     // A blank between a small letter and a capital followed by a small
     // letter. The blank inserted before a capital is no small letter, so
     // each check sees the letters of the text as it was: one pass suffices.
-    const qsizetype n = text.size();
-    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
-    const auto splitsafter = [src](qsizetype i) {
-        return isSmall(src[i]) && isCapital(src[i + 1]) && isSmall(src[i + 2]);
-    };
-    qsizetype blanks = 0;
-    for (qsizetype i = 0; i + 2 < n; ++i)
-        blanks += splitsafter(i) ? 1 : 0;
     // Then a blank as second character after a small letter goes, when the
     // text is longer than 4.
-    const bool splitfirst = n > 2 && splitsafter(0);
-    const bool blanksecond = n + blanks > 4 && isSmall(src[0]) && (splitfirst || src[1] == u' ');
+    const qsizetype n = text.size();
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    const auto splitsafter = [src, n](qsizetype i) {
+        return isSmall(src[i]) && i + 2 < n && isCapital(src[i + 1]) && isSmall(src[i + 2]);
+    };
 
     if (!hasReplaceKeys(replacelist)) {
-        // Split, cut and lowered in one pass into the result.
-        QString out(n + blanks - (blanksecond ? 1 : 0), Qt::Uninitialized);
-        char16_t *d = reinterpret_cast<char16_t *>(out.data());
+        // Split and lowered in one pass (at most one blank per two
+        // characters), then cut.
+        QVarLengthArray<char16_t, 256> buffer(n + n / 2 + 1);
+        char16_t *const begin = buffer.data();
+        char16_t *d = begin;
         for (qsizetype i = 0; i < n; ++i) {
-            const bool blankafter = i + 2 < n && splitsafter(i);
-            // The blank after the first character is the one that goes,
-            // whether inserted or written.
-            if (i == 1 && blanksecond && !splitfirst)
-                continue;
             *d++ = asciicase::lower(src[i]);
-            if (blankafter && !(i == 0 && blanksecond))
+            if (splitsafter(i))
                 *d++ = u' ';
         }
-        return out;
+        const qsizetype m = d - begin;
+        if (m > 4 && isSmall(src[0]) && begin[1] == u' ') {
+            QString out(m - 1, Qt::Uninitialized);
+            char16_t *o = reinterpret_cast<char16_t *>(out.data());
+            o[0] = begin[0];
+            std::copy(begin + 2, d, o + 1);
+            return out;
+        }
+        return QString(reinterpret_cast<const QChar *>(begin), m);
     }
 
+    qsizetype blanks = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        blanks += splitsafter(i) ? 1 : 0;
+    const bool blanksecond = n + blanks > 4 && isSmall(src[0]) && (splitsafter(0) || src[1] == u' ');
     if (blanks > 0) {
         QString split(n + blanks, Qt::Uninitialized);
         char16_t *d = reinterpret_cast<char16_t *>(split.data());
         for (qsizetype i = 0; i < n; ++i) {
             *d++ = src[i];
-            if (i + 2 < n && splitsafter(i))
+            if (splitsafter(i))
                 *d++ = u' ';
         }
         text = std::move(split);
