@@ -53,9 +53,63 @@ bool isBlank(QStringView text)
 // 3 bytes per unit).
 constexpr std::size_t maxBytesPerUnit = 6;
 
+#if defined(__SSE2__)
+// The lanes of v that are not copied as they are: not ASCII, NUL, and when
+// escaping & < > " and CR.
+template <bool escape>
+inline __m128i specialLanes(__m128i v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(qint16(0xFF80))), zero);
+    __m128i special = _mm_or_si128(_mm_andnot_si128(ascii, _mm_set1_epi16(-1)), _mm_cmpeq_epi16(v, zero));
+    if constexpr (escape) {
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'&')),
+                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16(u'<'))));
+        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'>')),
+                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'))));
+        special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\r')));
+    }
+    return special;
+}
+
+// Copies the run of plain characters starting at p[i], eight code units at a
+// time, then four; a block holding anything else copies its plain start and
+// leaves the rest to the caller, which sees exactly the units it would have
+// seen. Returns how many units it copied. `d` has room for eight bytes per
+// block.
+template <bool escape>
+inline qsizetype plainRun(char *&d, const char16_t *p, qsizetype i, qsizetype n)
+{
+    const qsizetype start = i;
+    for (; i + 8 <= n; i += 8, d += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        // Every lane narrowed to a byte; only the plain ones are kept.
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+        const unsigned mask = unsigned(_mm_movemask_epi8(specialLanes<escape>(v)));
+        if (mask != 0) {
+            const qsizetype plaincount = qsizetype(__builtin_ctz(mask) / 2);
+            d += plaincount;
+            return i + plaincount - start;
+        }
+    }
+    if (i + 4 <= n) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + i));
+        const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+        std::memcpy(d, &packed, 4);
+        // Only the four lanes loaded count.
+        const unsigned mask = unsigned(_mm_movemask_epi8(specialLanes<escape>(v))) & 0xFFu;
+        const qsizetype plaincount = mask != 0 ? qsizetype(__builtin_ctz(mask) / 2) : 4;
+        d += plaincount;
+        i += plaincount;
+    }
+    return i - start;
+}
+#endif
+
 // Writes the bytes appendText appends at `d`, which has room for
 // maxBytesPerUnit bytes per code unit; returns the end of what it wrote.
-char *encodeText(char *d, QStringView text, bool escape)
+template <bool escape>
+char *encodeText(char *d, QStringView text)
 {
     const qsizetype n = text.size();
     const char16_t *p = text.utf16();
@@ -65,61 +119,22 @@ char *encodeText(char *d, QStringView text, bool escape)
     };
     // ASCII characters that are copied as they are: all but NUL, and when
     // escaping, but & < > " and CR.
-    static constexpr auto plaintable = [](bool esc) {
+    static constexpr std::array<bool, 128> plain = [] {
         std::array<bool, 128> t{};
         for (int c = 1; c < 128; ++c)
             t[std::size_t(c)] = true;
-        if (esc) {
+        if (escape) {
             for (char c : {'&', '<', '>', '"', '\r'})
                 t[std::size_t(c)] = false;
         }
         return t;
-    };
-    static constexpr std::array<bool, 128> plainescaped = plaintable(true);
-    static constexpr std::array<bool, 128> plainraw = plaintable(false);
-    const std::array<bool, 128> &plain = escape ? plainescaped : plainraw;
-#if defined(__SSE2__)
-    // Runs of plain characters are copied eight code units at a time. A
-    // block holding anything else copies its plain start and leaves the rest
-    // to the loop below, which sees exactly the units it would have seen.
-    // Returns how many units it copied: at least one when p[i] is plain.
-    const __m128i highbits = _mm_set1_epi16(qint16(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i amp = _mm_set1_epi16(u'&'), lt = _mm_set1_epi16(u'<'), gt = _mm_set1_epi16(u'>');
-    const __m128i quot = _mm_set1_epi16(u'"'), cr = _mm_set1_epi16(u'\r');
-    const auto plainrun = [&](qsizetype i) -> qsizetype {
-        const qsizetype start = i;
-        while (i + 8 <= n) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            // Lanes that are not ASCII, or NUL.
-            __m128i bad = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v, highbits), zero),
-                                                        _mm_set1_epi16(-1)),
-                                       _mm_cmpeq_epi16(v, zero));
-            if (escape) {
-                bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, amp), _mm_cmpeq_epi16(v, lt)),
-                                                     _mm_or_si128(_mm_cmpeq_epi16(v, gt), _mm_cmpeq_epi16(v, quot))));
-                bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, cr));
-            }
-            // Every lane narrowed to a byte; only the plain ones are kept.
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
-            const unsigned mask = unsigned(_mm_movemask_epi8(bad));
-            if (mask != 0) {
-                const qsizetype plaincount = qsizetype(__builtin_ctz(mask) / 2);
-                d += plaincount;
-                return i + plaincount - start;
-            }
-            d += 8;
-            i += 8;
-        }
-        return i - start;
-    };
-#endif
+    }();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 0x80 && plain[c]) {
 #if defined(__SSE2__)
-            if (i + 8 <= n) {
-                i += plainrun(i) - 1;
+            if (i + 4 <= n) {
+                i += plainRun<escape>(d, p, i, n) - 1;
                 continue;
             }
 #endif
@@ -129,7 +144,7 @@ char *encodeText(char *d, QStringView text, bool escape)
         if (c < 0x80) {
             if (c == 0)
                 continue;
-            if (escape) {
+            if constexpr (escape) {
                 switch (c) {
                 case u'&': put("&amp;", 5); continue;
                 case u'<': put("&lt;", 4); continue;
@@ -170,6 +185,11 @@ char *encodeText(char *d, QStringView text, bool escape)
         }
     }
     return d;
+}
+
+char *encodeText(char *d, QStringView text, bool escape)
+{
+    return escape ? encodeText<true>(d, text) : encodeText<false>(d, text);
 }
 
 void appendText(std::string &out, QStringView text, bool escape)
@@ -296,7 +316,8 @@ void TXMLStreamWriter::leaf(std::string_view utf8name, QStringView text)
     // The element is written through a pointer into room for its longest
     // form: three indents, the name twice, the text and the markup.
     const std::size_t old = fout.size();
-    const std::size_t room = 3 * indent + 2 * utf8name.size() + 16
+    // 16 more, as an indent writes up to 16 blanks whatever its width.
+    const std::size_t room = 3 * indent + 2 * utf8name.size() + 32
                              + (blank ? 0 : std::size_t(text.size()) * maxBytesPerUnit);
     fout.resize(old + room);
     char *const begin = fout.data();
@@ -306,7 +327,14 @@ void TXMLStreamWriter::leaf(std::string_view utf8name, QStringView text)
         d += bytes.size();
     };
     const auto indentby = [&d](std::size_t blanks) {
-        std::memset(d, ' ', blanks);
+        // Fixed-size copies, which need no call, for the usual depths.
+        static constexpr char sixteen[] = "                ";
+        if (blanks <= 16) {
+            std::memcpy(d, sixteen, 8);
+            std::memcpy(d + 8, sixteen, 8);
+        } else {
+            std::memset(d, ' ', blanks);
+        }
         d += blanks;
     };
     indentby(indent);
@@ -317,7 +345,7 @@ void TXMLStreamWriter::leaf(std::string_view utf8name, QStringView text)
     } else {
         put(">\r\n");
         indentby(indent + 2);
-        d = encodeText(d, text, true);
+        d = encodeText<true>(d, text);
         put("\r\n");
         indentby(indent);
         put("</");

@@ -653,3 +653,28 @@ TEST(XmlWriter, EncodingAgreesWithTheRulesAtEveryPosition)
         EXPECT_EQ(leafBytes(QStringLiteral("n"), text), expectedLeaf(text));
     }
 }
+
+// Leaves at every depth from shallow to deeper than the usual indents.
+TEST(XmlWriter, StreamWriterIndentsLeavesAtAnyDepth)
+{
+    TECXMLParser doc;
+    TXMLItem *element = doc.Root();
+    element->SetName(QStringLiteral("d0"));
+    tbytessink sink;
+    TXMLStreamWriter writer(sink);
+    writer.open(u"d0");
+    for (int depth = 1; depth <= 12; ++depth) {
+        TXMLItem *leaf = element->New();
+        leaf->SetName(QStringLiteral("v"));
+        leaf->SetText(QStringLiteral("text at %1").arg(depth));
+        writer.leaf(u"v", leaf->Text());
+        TXMLItem *blank = element->New();
+        blank->SetName(QStringLiteral("b"));
+        writer.leaf(u"b", u"");
+        element = element->New();
+        element->SetName(QStringLiteral("d%1").arg(depth));
+        writer.open(element->Name());
+    }
+    writer.finish();
+    EXPECT_EQ(sink.bytes, doc.SaveToBytes());
+}
