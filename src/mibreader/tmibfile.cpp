@@ -289,24 +289,48 @@ tmibfile::itemrecord::itemrecord(tmibfile &reader) : freader(reader)
     fitem->floatnumber = 0;
 }
 
-QString tmibfile::sharedtext(const QString &s)
+namespace {
+
+// Multiply-shift steps over four code units at a time, each unit masked
+// first: cheap, and spreads the short texts met here (names, clause lines)
+// well enough.
+quint32 maskedhash(QStringView s, quint64 mask)
 {
-    // A multiply-shift hash over four code units at a time: cheap, and
-    // spreads the short texts met here (clause lines, names) well enough.
-    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+    const char16_t *p = s.utf16();
     const qsizetype n = s.size();
     quint64 x = quint64(n) * 0x9E3779B97F4A7C15ull;
     qsizetype k = 0;
     for (; k + 4 <= n; k += 4) {
         quint64 w;
         std::memcpy(&w, p + k, sizeof w);
-        x = (x ^ w) * 0xFF51AFD7ED558CCDull;
+        x = (x ^ (w & mask)) * 0xFF51AFD7ED558CCDull;
         x ^= x >> 29;
     }
     for (; k < n; ++k)
-        x = (x ^ p[k]) * 0x100000001B3ull;
+        x = (x ^ (p[k] & quint16(mask))) * 0x100000001B3ull;
     x ^= x >> 32;
-    quint32 h = quint32(x);
+    return quint32(x);
+}
+
+} // namespace
+
+quint32 texthash(QStringView s)
+{
+    return maskedhash(s, ~0ull);
+}
+
+quint32 caselesstexthash(QStringView s)
+{
+    // Without the bit that tells an ASCII letter's cases apart, in every
+    // unit: texts that differ only in the case of ASCII letters agree.
+    return maskedhash(s, 0xFFDFFFDFFFDFFFDFull);
+}
+
+QString tmibfile::sharedtext(const QString &s)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+    const qsizetype n = s.size();
+    quint32 h = texthash(s);
     if (h == 0)
         h = 1;
     if (2 * (fsharedcount + 1) > fsharedhashes.size()) {
@@ -341,26 +365,26 @@ QString tmibfile::sharedtext(const QString &s)
 
 void tmibfile::addtype(std::unique_ptr<tasntype> t)
 {
-    // One look-up: a new key enlarges the table, a known one keeps its row.
-    const qsizetype before = ftypeindex.size();
-    int &row = ftypeindex[asciicase::key(t->name())];
-    if (ftypeindex.size() != before)
-        row = int(ftypelist.size());
+    const int row = int(ftypelist.size());
+    const QString name = t->name();
     ftypelist.push_back(std::move(t));
+    ftypeindex.add(name, caselesstexthash(name), row, [this](int r) { return QStringView(ftypelist[size_t(r)]->name()); },
+                   asciicase::equals);
 }
 
 void tmibfile::addvalue(std::unique_ptr<tmibentry> e)
 {
-    const qsizetype before = fvalueindex.size();
-    int &row = fvalueindex[e->name()];
-    if (fvalueindex.size() != before)
-        row = int(fvaluelist.size());
+    const int row = int(fvaluelist.size());
+    const QString name = e->name();
     fvaluelist.push_back(std::move(e));
+    fvalueindex.add(name, texthash(name), row, [this](int r) { return QStringView(fvaluelist[size_t(r)]->name()); },
+                    [](QStringView a, QStringView b) { return a == b; });
 }
 
 int tmibfile::findvalue(const QString &s) const
 {
-    return fvalueindex.value(s, -1);
+    return fvalueindex.find(s, texthash(s), [this](int r) { return QStringView(fvaluelist[size_t(r)]->name()); },
+                            [](QStringView a, QStringView b) { return a == b; });
 }
 
 tmibentry *tmibfile::searchvalue(const QString &s) const
@@ -371,15 +395,8 @@ tmibentry *tmibfile::searchvalue(const QString &s) const
 
 int tmibfile::findtype(const QString &s) const
 {
-    // The upper-case key is built in a buffer kept per thread: look-ups are
-    // frequent during an import and need no allocation of their own.
-    thread_local QString key;
-    key.resize(s.size());
-    QChar *k = key.data();
-    const QChar *c = s.constData();
-    for (qsizetype i = 0; i < s.size(); ++i)
-        k[i] = asciicase::upper(c[i]);
-    return ftypeindex.value(key, -1);
+    return ftypeindex.find(s, caselesstexthash(s), [this](int r) { return QStringView(ftypelist[size_t(r)]->name()); },
+                           asciicase::equals);
 }
 
 QString tmibfile::findsyntax(const tmibentry *v) const

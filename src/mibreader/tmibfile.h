@@ -4,12 +4,12 @@
 // across loads so that later look-ups see every module read so far.
 
 #include "mibreader/callbacks.h"
+#include "mibreader/rowindex.h"
 #include "mibreader/tasntype.h"
 #include "mibreader/tmibentry.h"
 #include "mibreader/tmibitem.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <climits>
@@ -184,9 +184,9 @@ private:
     QString ffilename;
     std::vector<std::unique_ptr<tasntype>> ftypelist;
     std::vector<std::unique_ptr<tmibentry>> fvaluelist;
-    // First row per name: types by ASCII upper-case key, values exactly.
-    QHash<QString, int> ftypeindex;
-    QHash<QString, int> fvalueindex;
+    // First row per name: types ignoring ASCII case, values exactly.
+    trowindex ftypeindex;
+    trowindex fvalueindex;
     // The texts of sharedtext: open addressing by a hash of the text; a
     // hash of 0 marks a free slot.
     std::vector<QString> fsharedtexts;
