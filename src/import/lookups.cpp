@@ -35,6 +35,19 @@ void setlookuptag(TZelProperty &table, const QString &tag)
 
 namespace {
 
+// setlookuptag(table, lookuptag(table) + tag), growing the tag in place: a
+// table that many objects take over collects a long tag, which must not be
+// copied for each of them.
+void appendLookuptag(TZelProperty &table, const QString &tag)
+{
+    QString whole = lookuptag(table);
+    // The table lets go of its text, so that the text grows without a copy.
+    if (!whole.isEmpty())
+        setlookuptag(table, QString());
+    whole += tag;
+    setlookuptag(table, whole);
+}
+
 // Comma-separated text as the reader writes it for LOOKUPS: an item holding
 // a blank, a comma or a double quote stands in double quotes with its own
 // double quotes doubled.
@@ -312,7 +325,7 @@ void mibimport::syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &obj
             TZelProperty *existing = map.getitem(name);
             const QString tag = lookuptag(*table);
             if (!tag.isEmpty())
-                setlookuptag(*existing, lookuptag(*existing) + tag);
+                appendLookuptag(*existing, tag);
         } else {
             map.getitem(name)->Assign(*table);
         }
@@ -331,7 +344,7 @@ void mibimport::syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &obj
     entry.lookupname = name;
     if (TZelProperty *existing = index->table(name)) {
         if (!tag.isEmpty())
-            setlookuptag(*existing, lookuptag(*existing) + tag);
+            appendLookuptag(*existing, tag);
     } else {
         std::unique_ptr<TZelProperty> table = buildTable(rows);
         if (!tag.isEmpty())
@@ -359,7 +372,7 @@ QString mibimport::createLookupname(TOidFile &lib, const TOidData &entry, const 
     if (!found.isNull()) {
         const QString tag = takeoverTag(found, object);
         if (!tag.isEmpty())
-            setlookuptag(newtable, lookuptag(newtable) + tag);
+            appendLookuptag(newtable, tag);
         return found;
     }
     return ownLookupname(entry, object);
