@@ -246,6 +246,49 @@ TEST(Lookups, FirstRowWinsAndCaseRules)
     EXPECT_EQ(reader.findsyntax(reader.getvalue(2)), "");
 }
 
+// The look-ups answer from an index; a walk over the rows from the first
+// gives the same answers, also for repeated names, names that differ only
+// in case and tables far larger than the index's first size.
+TEST(Lookups, IndexAgreesWithAWalkOverTheRows)
+{
+    QString body;
+    for (int i = 0; i < 700; ++i) {
+        body += QStringLiteral("v%1 OBJECT IDENTIFIER ::= { p %2 }\r\n").arg(i % 500).arg(i);
+        body += QStringLiteral("vX%1 OBJECT IDENTIFIER ::= { p %2 }\r\n").arg(i).arg(i);
+        body += QStringLiteral("Type%1 ::= INTEGER\r\n").arg(i % 400);
+        body += QStringLiteral("TYPE%1 ::= OCTET STRING\r\n").arg(i % 450);
+    }
+    tmibfile reader;
+    reader.loadfromtext(module(body), "t.mib");
+    ASSERT_NO_THROW(reader.parse());
+    ASSERT_EQ(reader.valuecount(), 1400);
+    ASSERT_EQ(reader.typecount(), 1400);
+
+    const auto firstvalue = [&](const QString &s) {
+        for (int i = 0; i < reader.valuecount(); ++i)
+            if (reader.getvalue(i)->name() == s)
+                return i;
+        return -1;
+    };
+    const auto firsttype = [&](const QString &s) {
+        for (int i = 0; i < reader.typecount(); ++i)
+            if (reader.gettype(i)->name().compare(s, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    QStringList queries;
+    for (int i = 0; i < 800; i += 7)
+        queries << QStringLiteral("v%1").arg(i) << QStringLiteral("V%1").arg(i) << QStringLiteral("vX%1").arg(i)
+                << QStringLiteral("vx%1").arg(i) << QStringLiteral("type%1").arg(i) << QStringLiteral("TYPE%1").arg(i)
+                << QStringLiteral("Type%1").arg(i) << QStringLiteral("tYpE%1 ").arg(i);
+    queries << "" << "p" << "v" << "Type";
+    for (const QString &q : std::as_const(queries)) {
+        SCOPED_TRACE(q.toStdString());
+        EXPECT_EQ(reader.findvalue(q), firstvalue(q));
+        EXPECT_EQ(reader.findtype(q), firsttype(q));
+    }
+}
+
 TEST(Lookups, Findsyntax)
 {
     struct syncase {
