@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <memory>
@@ -121,6 +122,7 @@ private:
     // column of a table) and a group name.
     // Node-based: a chain refers to its parent's walk while further walks are added.
     std::unordered_map<const tmibentry *, tparentwalk> fparentwalks;
+    QSet<const tmibentry *> fwalking; // parentWalk calls in progress
     QHash<QString, QString> freadablegroups;
     QHash<const tmibentry *, bool> fsequences;
 };
@@ -247,19 +249,49 @@ timportrun::tchain timportrun::parentChain(const tmibentry &object) const
     return walkChain(object, &sawiso, &cycle);
 }
 
+// The walk from parent is the walk from its own parent with one more step
+// in front, unless a name on that walk equals parent's name (then it is
+// walked in full), as parentChain has it for objects. Walks in progress
+// (names that lead back into themselves) are walked in full too.
 const timportrun::tparentwalk &timportrun::parentWalk(const tmibentry &parent)
 {
     auto it = fparentwalks.find(&parent);
-    if (it == fparentwalks.end()) {
-        tparentwalk walk;
+    if (it != fparentwalks.end())
+        return it->second;
+    tparentwalk walk;
+    const QString grandname = parent.value().isEmpty() ? QString() : parent.value().first();
+    const tmibentry *grand = freader.searchvalue(grandname);
+    const tparentwalk *above = nullptr;
+    // The depth is bounded so that a long line of names cannot exhaust the stack.
+    if (grand && !fwalking.contains(grand) && fwalking.size() < 256) {
+        fwalking.insert(&parent);
+        above = &parentWalk(*grand);
+        fwalking.remove(&parent);
+        if (above->names.contains(parent.name()))
+            above = nullptr;
+    }
+    if (above) {
+        walk.chain.elements.reserve(above->chain.elements.size() + 1);
+        walk.chain.elements << &parent;
+        walk.chain.elements << above->chain.elements;
+        walk.chain.unresolved = above->chain.unresolved;
+        walk.sawiso = above->sawiso || asciicase::equals(grandname, u"ISO");
+        walk.cycle = above->cycle;
+        walk.chain.rooted = walk.sawiso && !walk.cycle;
+        walk.oid.reserve(above->oid.size() + 16);
+        walk.oid.append(above->oid);
+        appendOwnNumbers(walk.oid, parent);
+        walk.names.reserve(above->names.size() + 1);
+        walk.names.append(parent.name());
+        walk.names.append(above->names);
+    } else {
         walk.chain = walkChain(parent, &walk.sawiso, &walk.cycle);
         walk.oid = chainOid(walk.chain);
         walk.names.reserve(walk.chain.elements.size());
         for (const tmibentry *el : walk.chain.elements)
             walk.names.append(el->name());
-        it = fparentwalks.emplace(&parent, std::move(walk)).first;
     }
-    return it->second;
+    return fparentwalks.emplace(&parent, std::move(walk)).first->second;
 }
 
 // The chain of `object` as parentChain gives it, and its OID (chainOid),

@@ -330,3 +330,38 @@ TEST_F(ImportTest, ChainsOfPairsAndSiblings)
                               QStringLiteral("  - zqRingC -> zqRingA.1.2.1.3"),
                           }));
 }
+
+// Parents deeper than the walks kept per parent are walked in full; the
+// OIDs and names are the same either way.
+TEST_F(ImportTest, LongLinesOfParentsResolve)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString text = QStringLiteral("ZQ-DEEP-MIB DEFINITIONS ::= BEGIN\n"
+                                  "IMPORTS OBJECT-TYPE, Integer32, zelquor FROM ZQ-SMI;\n"
+                                  "zqDeep0 OBJECT IDENTIFIER ::= { zelquor 9 }\n");
+    for (int i = 1; i <= 600; ++i) {
+        text += QStringLiteral("zqDeep%1 OBJECT IDENTIFIER ::= { zqDeep%2 %3 }\n").arg(i).arg(i - 1).arg(i % 7 + 1);
+        if (i % 150 == 0) {
+            text += QStringLiteral("zqValue%1 OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current\n"
+                                   "    DESCRIPTION \"At depth %1.\" ::= { zqDeep%1 1 }\n")
+                        .arg(i);
+        }
+    }
+    text += QStringLiteral("END\n");
+    const QString path = dir.filePath(QStringLiteral("ZQ-DEEP-MIB.mib"));
+    writeText(path, text);
+    EXPECT_TRUE(importfrommib(lib, path, folder(dir.path()), folder(fixture(QStringLiteral("program/stdmib"))),
+                              fixture(QStringLiteral("program"))));
+    EXPECT_EQ(lib.count(), 4);
+    QString oid = QStringLiteral("1.3.6.1.4.1.64999.9");
+    for (int i = 1; i <= 600; ++i) {
+        oid += u'.' + QString::number(i % 7 + 1);
+        if (i % 150 == 0) {
+            SCOPED_TRACE(i);
+            const TOidData *e = byOid(oid + QStringLiteral(".1.0"));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->description, QStringLiteral("At depth %1.").arg(i));
+        }
+    }
+}
