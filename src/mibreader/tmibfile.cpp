@@ -284,7 +284,7 @@ tmibfile::itemrecord::itemrecord(tmibfile &reader) : freader(reader)
     // As a new record: the routines rely on what a record holds before its
     // first item (an empty text, number 0).
     fitem->kind = liEnd;
-    fitem->text.resize(0);
+    assigntext(fitem->text, QStringView());
     fitem->number = 0;
     fitem->charakter = QChar();
     fitem->reserved = rkNone;

@@ -279,9 +279,19 @@ bool isinteger(QStringView s)
 
 void assigntext(QString &t, QStringView v)
 {
-    if (t.isDetached() && t.capacity() >= v.size()) {
-        t.resize(v.size());
-        std::copy_n(v.data(), v.size(), t.data());
+    const qsizetype n = v.size();
+    QString::DataPointer &d = t.data_ptr();
+    if (!d.needsDetach() && n < t.capacity()) {
+        // Most items' texts are short and fit: the length is set in place,
+        // and the terminator written (inside the buffer, as n < capacity),
+        // without a call of QString::resize per item.
+        char16_t *p = d.data();
+        std::copy_n(v.utf16(), n, p);
+        p[n] = u'\0';
+        d.size = n;
+    } else if (!d.needsDetach() && n <= t.capacity()) {
+        t.resize(n);
+        std::copy_n(v.data(), n, t.data());
     } else {
         t = v.toString();
     }
