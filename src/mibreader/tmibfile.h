@@ -10,6 +10,7 @@
 #include "mibreader/tmibitem.h"
 
 #include <QByteArray>
+#include <QHash> // kept for the files that have long found QHash here
 #include <QString>
 #include <QStringList>
 #include <climits>
