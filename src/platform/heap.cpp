@@ -29,8 +29,10 @@ void tuneheap()
     // are merged all at once later, each of them a cache miss once a run has
     // freed a few hundred thousand of them.
     mallopt(M_MXFAST, 0);
-    // 32 MB is the largest threshold the C library accepts on 64-bit.
-    mallopt(M_MMAP_THRESHOLD, int(32 * mib));
+    // Every block comes from the heap, also those over the largest mapping
+    // threshold the C library accepts (32 MB): the text of a very large
+    // module would otherwise get fresh, cleared pages on every read.
+    mallopt(M_MMAP_MAX, 0);
     // Never give the reserve back during the run.
     mallopt(M_TRIM_THRESHOLD, int(reserve + 256 * mib));
     // The next growth of the heap takes the whole reserve in one step.

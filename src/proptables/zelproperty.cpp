@@ -52,7 +52,10 @@ void TZelInternalList::SetSize(int RowCnt, int ColCnt)
 
 void TZelInternalList::AddRow()
 {
-    SetSize(RowCount() + 1, fcolcount);
+    // Every row has fcolcount cells (SetSize and Assign keep it so), so the
+    // new row alone needs making; resizing all rows per added row made
+    // filling a table quadratic.
+    fdata.append(QStringList(fcolcount));
     touchOwner();
 }
 
