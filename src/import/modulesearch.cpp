@@ -83,15 +83,19 @@ QString tmodulefinder::findModuleFile(const QString &module, const QString &mask
 
 QString fileHeaderModuleName(const QString &path, qint64 firstread)
 {
-    // The header nearly always stands in the first lines; the rest of a
-    // large file is read only when they do not settle the answer.
-    bool whole = false;
-    const QString start = textfile::readTextStart(path, firstread, &whole);
-    if (whole)
-        return headerModuleName(stripComments(start));
-    if (const std::optional<QString> name = headerModuleNameOfStart(start))
-        return *name;
-    return headerModuleName(stripComments(textfile::readText(path)));
+    // The header nearly always stands in the first lines; more of the file
+    // is read, in growing steps, only while what was read does not settle
+    // the answer.
+    for (qint64 part = qMax<qint64>(firstread, 1);; part *= 16) {
+        if (part > (qint64(1) << 40))
+            return headerModuleName(stripComments(textfile::readText(path)));
+        bool whole = false;
+        const QString start = textfile::readTextStart(path, part, &whole);
+        if (whole)
+            return headerModuleName(stripComments(start));
+        if (const std::optional<QString> name = headerModuleNameOfStart(start))
+            return *name;
+    }
 }
 
 QString tmodulefinder::searchFolder(const QString &folder, const QString &module)

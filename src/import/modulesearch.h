@@ -13,9 +13,10 @@ namespace mibimport {
 using tscanprogress = std::function<void(const QString &module, const QString &filename)>;
 
 // headerModuleName(stripComments(textfile::readText(path))), reading no more
-// of the file than the answer needs (at least firstread bytes).
-// Throws textfile::efileerror for a file that cannot be read.
-QString fileHeaderModuleName(const QString &path, qint64 firstread = 64 * 1024);
+// of the file than the answer needs: firstread bytes first, then sixteen
+// times more at each step. Throws textfile::efileerror for a file that
+// cannot be read.
+QString fileHeaderModuleName(const QString &path, qint64 firstread = 8 * 1024);
 
 // One import run's module search. It remembers folder listings and the header
 // names of files it has read, so a folder is read once per run however many

@@ -448,6 +448,13 @@ bool hasbrokenutf16(const QString &text)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
+    // Most texts hold no surrogate at all: a plain pass the compiler can
+    // vectorise settles those.
+    bool anysurrogate = false;
+    for (qsizetype i = 0; i < n; ++i)
+        anysurrogate |= (p[i] & 0xF800) == 0xD800;
+    if (!anysurrogate)
+        return false;
     for (qsizetype i = 0; i < n; ++i) {
         if (QChar::isHighSurrogate(p[i])) {
             if (i + 1 >= n || !QChar::isLowSurrogate(p[i + 1]))
