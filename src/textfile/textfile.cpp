@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -270,28 +271,64 @@ QString joinLines(const QStringList &lines)
     return out;
 }
 
-QByteArray readBytes(const QString &path)
+namespace {
+
+void openforreading(QFile &f, const QString &path)
 {
-    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw efileerror(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()), path);
-    // One read into a buffer of the file's size; readAll would grow its
-    // buffer step by step to the next power of two.
+}
+
+[[noreturn]] void readfailed(const QFile &f, const QString &path)
+{
+    throw efileerror(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()), path);
+}
+
+// At most maxbytes from the start of an open file, in one read into a buffer
+// no larger than the file (readAll, or read with a large maxbytes, would
+// size the buffer by the request instead). Nothing from a sequential device.
+QByteArray readupto(QFile &f, const QString &path, qint64 maxbytes)
+{
     QByteArray bytes;
-    const qint64 size = f.isSequential() ? 0 : f.size();
+    const qint64 size = f.isSequential() ? 0 : qMin(f.size(), maxbytes);
     if (size > 0) {
         bytes.resize(size);
         const qint64 got = f.read(bytes.data(), size);
         if (got < 0)
-            throw efileerror(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()), path);
+            readfailed(f, path);
         bytes.truncate(got);
     }
-    // Whatever the size did not tell (a file still growing, a device).
+    return bytes;
+}
+
+// Appends what is left of the file to bytes: whatever its size did not tell
+// (a file still growing, a device).
+void appendrest(QFile &f, const QString &path, QByteArray &bytes)
+{
     const QByteArray rest = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw efileerror(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()), path);
+        readfailed(f, path);
     if (!rest.isEmpty())
         bytes += rest;
+}
+
+// File bytes as readText gives them.
+QString decodetext(const QByteArray &bytes)
+{
+    if (hasByteOrderMark(bytes))
+        return normalizeLineBreaks(decode(bytes));
+    // Windows-1252 decoded and the line breaks normalised in the same pass.
+    return decodeAnsiLines(bytes);
+}
+
+} // namespace
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    openforreading(f, path);
+    QByteArray bytes = readupto(f, path, std::numeric_limits<qint64>::max());
+    appendrest(f, path, bytes);
     return bytes;
 }
 
@@ -302,38 +339,24 @@ QStringList readLines(const QString &path)
 
 QString readText(const QString &path)
 {
-    const QByteArray bytes = readBytes(path);
-    if (hasByteOrderMark(bytes))
-        return normalizeLineBreaks(decode(bytes));
-    // Windows-1252 decoded and the line breaks normalised in the same pass.
-    return decodeAnsiLines(bytes);
+    return decodetext(readBytes(path));
 }
 
 QString readTextStart(const QString &path, qint64 maxbytes, bool *whole)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw efileerror(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()), path);
-    QByteArray bytes = f.read(maxbytes);
-    if (f.error() != QFileDevice::NoError)
-        throw efileerror(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()), path);
+    openforreading(f, path);
+    QByteArray bytes = readupto(f, path, maxbytes);
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     // A line feed byte is never part of a longer UTF-8 or Windows-1252
     // sequence, so cutting after one leaves whole characters and lines.
     const qsizetype lastfeed = bytes.lastIndexOf('\n');
-    *whole = f.atEnd() || utf16 || lastfeed < 0;
-    if (*whole) {
-        if (!f.atEnd()) {
-            bytes += f.readAll();
-            if (f.error() != QFileDevice::NoError)
-                throw efileerror(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()), path);
-        }
-    } else {
+    *whole = f.isSequential() || f.atEnd() || utf16 || lastfeed < 0;
+    if (*whole)
+        appendrest(f, path, bytes);
+    else
         bytes.truncate(lastfeed + 1);
-    }
-    if (hasByteOrderMark(bytes))
-        return normalizeLineBreaks(decode(bytes));
-    return decodeAnsiLines(bytes);
+    return decodetext(bytes);
 }
 
 struct atomicfile::impl {

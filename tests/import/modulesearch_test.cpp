@@ -97,6 +97,8 @@ void expectSameForEveryStart(const QString &path, qint64 size)
     const QString expected = headerOfWholeFile(path);
     for (qint64 first = 1; first <= size + 1; ++first)
         ASSERT_EQ(fileHeaderModuleName(path, first), expected) << "first " << first << " bytes";
+    // A start far beyond the file reads the file, not a buffer of that size.
+    ASSERT_EQ(fileHeaderModuleName(path, qint64(1) << 40), expected);
 }
 
 } // namespace
