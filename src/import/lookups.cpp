@@ -196,7 +196,7 @@ QString ownLookupname(const TOidData &entry, const tmibentry &object)
 QString takeoverTag(const QString &found, const tmibentry &object)
 {
     const QString objectname = asciicase::toLower(object.name());
-    if (!found.startsWith(QStringLiteral("orvane.")) && indexOfText(found, objectname, 0) < 0)
+    if (!found.startsWith(QStringLiteral("orvane.")) && !found.contains(objectname))
         return objectname + u'-';
     return QString();
 }

@@ -133,23 +133,6 @@ qsizetype indexOfAsciiCaseBlind(const QString &hay, const QString &needle, qsize
 
 } // namespace
 
-qsizetype indexOfText(QStringView hay, QStringView needle, qsizetype from)
-{
-    const qsizetype n = needle.size();
-    if (from < 0 || from + n > hay.size())
-        return -1;
-    if (n == 0)
-        return from;
-    const char16_t *h = hay.utf16();
-    const char16_t *nd = needle.utf16();
-    const char16_t first = nd[0];
-    for (qsizetype i = from, last = hay.size() - n; i <= last; ++i) {
-        if (h[i] == first && std::equal(nd + 1, nd + n, h + i + 1))
-            return i;
-    }
-    return -1;
-}
-
 bool tdescriptionwords::add(const QString &word)
 {
     qsizetype lo = 0, hi = fwords.size();
@@ -269,9 +252,9 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
         for (const QString &w : words->words()) {
             for (;;) {
                 qsizetype adj = 0;
-                qsizetype p = indexOfText(text, w, pos);
+                qsizetype p = text.indexOf(w, pos);
                 if (p < 0 && w.endsWith(u's')) {
-                    p = indexOfText(text, QStringView(w).left(w.size() - 1), pos);
+                    p = text.indexOf(QStringView(w).left(w.size() - 1), pos);
                     adj = 1;
                 }
                 if (p < 0)
@@ -391,7 +374,7 @@ tunitguess guessUnit(const QString &objectname)
         }
     }
     // Unit texts are literals: no allocation per object.
-    const bool persecond = indexOfText(g.indicator, u"PerSec", 0) >= 0;
+    const bool persecond = g.indicator.contains(u"PerSec");
     const tunitclass byteclass = persecond ? tunitclass::custom : tunitclass::bytes;
     const QString bytes = persecond ? QStringLiteral("bytes/second") : QStringLiteral("bytes");
     if (!found) {

@@ -19,10 +19,6 @@ extern const QString descriptionCutNotice;
 // The description unchanged, or cut with the notice when it is too long.
 QString cutDescription(const QString &description);
 
-// QString::indexOf(needle, from, Qt::CaseSensitive) with from >= 0, without
-// its set-up cost for the short texts of names.
-qsizetype indexOfText(QStringView hay, QStringView needle, qsizetype from);
-
 // Sign of QString::compare(a, b, Qt::CaseInsensitive), without its cost for
 // ASCII texts.
 int caseBlindCompare(QStringView a, QStringView b);
