@@ -30,6 +30,19 @@ protected:
         return entry;
     }
 
+    // Fills the table stored under `name` with the rows "1", "2", "3" and
+    // the three descriptions.
+    void storeUpDownTable(const QString &name, const char *up, const char *down, const char *testing)
+    {
+        TZelProperty *t = lib.Lookups.getitem(name);
+        const char *descriptions[] = {up, down, testing};
+        for (int r = 0; r < 3; ++r) {
+            t->AddRow();
+            t->SetStrings(r, QString::number(r + 1));
+            t->SetDescriptions(r, QString::fromUtf8(descriptions[r]));
+        }
+    }
+
     QStringList rows(const QString &table)
     {
         QStringList lines;
@@ -132,13 +145,7 @@ TEST_F(LookupTest, LongSharedNamesAreCutTo150Characters)
 
 TEST_F(LookupTest, OrvaneTablesAreReusedUnderTheirOwnName)
 {
-    TZelProperty *t = lib.Lookups.getitem(QStringLiteral("orvane.updown"));
-    const char *items[][2] = {{"1", "up"}, {"2", "down"}, {"3", "testing"}};
-    for (int r = 0; r < 3; ++r) {
-        t->AddRow();
-        t->SetStrings(r, QString::fromUtf8(items[r][0]));
-        t->SetDescriptions(r, QString::fromUtf8(items[r][1]));
-    }
+    storeUpDownTable(QStringLiteral("orvane.updown"), "up", "down", "testing");
     ASSERT_TRUE(importBasic());
     EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.5.0"))->lookupname, QStringLiteral("orvane.updown"));
     EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.6.0"))->lookupname, QStringLiteral("orvane.updown"));
@@ -150,15 +157,8 @@ TEST_F(LookupTest, ImportTakesTheFirstIdenticalTableInMapOrder)
 {
     // Stored in the opposite of map order: the import must still take the
     // table that comes first by key, as a walk of the map would.
-    for (const char *name : {"orvane.zz-updown", "orvane.aa-updown"}) {
-        TZelProperty *t = lib.Lookups.getitem(QString::fromUtf8(name));
-        const char *items[][2] = {{"1", "Up"}, {"2", "DOWN"}, {"3", "testing"}};
-        for (int r = 0; r < 3; ++r) {
-            t->AddRow();
-            t->SetStrings(r, QString::fromUtf8(items[r][0]));
-            t->SetDescriptions(r, QString::fromUtf8(items[r][1]));
-        }
-    }
+    for (const char *name : {"orvane.zz-updown", "orvane.aa-updown"})
+        storeUpDownTable(QString::fromUtf8(name), "Up", "DOWN", "testing");
     ASSERT_TRUE(importBasic());
     EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.5.0"))->lookupname, QStringLiteral("orvane.aa-updown"));
     EXPECT_EQ(byOid(QStringLiteral("1.3.6.1.4.1.64999.1.1.6.0"))->lookupname, QStringLiteral("orvane.aa-updown"));

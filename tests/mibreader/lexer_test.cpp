@@ -3,6 +3,7 @@
 
 #include "readertest.h"
 
+#include "support/textcombinations.h"
 #include "textfile/asciicase.h"
 
 #include <set>
@@ -547,15 +548,8 @@ TEST(TextOperations, JoinlinesEqualsSplitTrimJoin)
 {
     const QStringList pieces = {"a", "bc", " ", "\t", "\r\n", "\r", "\n", "\x01", QString(QChar(0xA0)),
                                 QString::fromUtf8("\xC3\xA9")};
-    QStringList texts = {""};
-    for (int len = 0; len < 4; ++len) {
-        const QStringList prev = texts;
-        for (const QString &t : prev)
-            for (const QString &p : pieces)
-                texts << t + p;
-    }
-    texts.removeDuplicates();
-    for (const QString &t : std::as_const(texts)) {
+    const QStringList texts = testsupport::textcombinations(pieces, 4);
+    for (const QString &t : texts) {
         SCOPED_TRACE(QString(t).replace("\r", "<CR>").replace("\n", "<LF>").toStdString());
         EXPECT_EQ(joinlines(t), joinlinesbysplitting(t));
     }

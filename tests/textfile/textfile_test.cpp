@@ -1,5 +1,7 @@
 #include "textfile/textfile.h"
 
+#include "support/textcombinations.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,16 +71,7 @@ TEST(TextFile, ReadsFileAsCrLfText)
 // lone LF, LF CR, a break at the start, at the end, or none at the end.
 QStringList breakcombinations()
 {
-    const QStringList pieces = {"a", "\r\n", "\r", "\n", "", QString::fromUtf8("\xC3\xA9")};
-    QStringList texts = {""};
-    for (int len = 0; len < 4; ++len) {
-        const QStringList prev = texts;
-        for (const QString &t : prev)
-            for (const QString &p : pieces)
-                texts << t + p;
-    }
-    texts.removeDuplicates();
-    return texts;
+    return testsupport::textcombinations({"a", "\r\n", "\r", "\n", "", QString::fromUtf8("\xC3\xA9")}, 4);
 }
 
 TEST(TextFile, NormalizeLineBreaksEqualsSplitAndJoin)
