@@ -7,7 +7,8 @@
 
 #include <vector>
 
-// Hash of a text, four code units at a time.
+// Hash of a text, seeded per process (names chosen to collide cannot slow
+// the tables down).
 quint32 texthash(QStringView s);
 // Hash of a text with the ASCII letters upper-cased: equal for texts that
 // differ only in the case of ASCII letters.

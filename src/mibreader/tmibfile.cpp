@@ -3,6 +3,7 @@
 #include "textfile/asciicase.h"
 #include "textfile/textfile.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <array>
 #include <cstring>
@@ -293,39 +294,36 @@ tmibfile::itemrecord::itemrecord(tmibfile &reader) : freader(reader)
 
 namespace {
 
-// Multiply-shift steps over four code units at a time, each unit masked
-// first: cheap, and spreads the short texts met here (names, clause lines)
-// well enough.
-quint32 maskedhash(QStringView s, quint64 mask)
+// Module texts come from anywhere: the tables hash names with Qt's hash,
+// seeded per process, so that names chosen to collide cannot make a module
+// slow to read.
+quint32 seededhash(const void *data, std::size_t bytes)
 {
-    const char16_t *p = s.utf16();
-    const qsizetype n = s.size();
-    quint64 x = quint64(n) * 0x9E3779B97F4A7C15ull;
-    qsizetype k = 0;
-    for (; k + 4 <= n; k += 4) {
-        quint64 w;
-        std::memcpy(&w, p + k, sizeof w);
-        x = (x ^ (w & mask)) * 0xFF51AFD7ED558CCDull;
-        x ^= x >> 29;
-    }
-    for (; k < n; ++k)
-        x = (x ^ (p[k] & quint16(mask))) * 0x100000001B3ull;
-    x ^= x >> 32;
-    return quint32(x);
+    static const std::size_t seed = QHashSeed::globalSeed();
+    const std::size_t h = qHashBits(data, bytes, seed);
+    return quint32(h ^ (h >> 32));
 }
 
 } // namespace
 
 quint32 texthash(QStringView s)
 {
-    return maskedhash(s, ~0ull);
+    return seededhash(s.utf16(), std::size_t(s.size()) * sizeof(char16_t));
 }
 
 quint32 caselesstexthash(QStringView s)
 {
-    // Without the bit that tells an ASCII letter's cases apart, in every
-    // unit: texts that differ only in the case of ASCII letters agree.
-    return maskedhash(s, 0xFFDFFFDFFFDFFFDFull);
+    // The hash of the text with its ASCII letters upper-cased: texts that
+    // differ only in their case agree.
+    const std::size_t bytes = std::size_t(s.size()) * sizeof(char16_t);
+    char16_t buffer[128];
+    if (s.size() > qsizetype(std::size(buffer))) {
+        const QString upper = asciicase::toUpper(s);
+        return seededhash(upper.utf16(), bytes);
+    }
+    for (qsizetype i = 0; i < s.size(); ++i)
+        buffer[i] = asciicase::upper(s[i].unicode());
+    return seededhash(buffer, bytes);
 }
 
 QString tmibfile::sharedtext(const QString &s)
