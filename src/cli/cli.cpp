@@ -3,6 +3,7 @@
 #include "import/importer.h"
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/toidfile.h"
+#include "platform/keepuntilexit.h"
 #include "proptables/zelproperty.h"
 #include "textfile/textfile.h"
 #include "xml/xmldocument.h"
@@ -10,7 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace oidcli {
@@ -233,7 +236,7 @@ QString positionedError(const QString &path, int position, const QString &messag
 }
 
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
-           bool showprogress)
+           bool showprogress, bool endsprocess)
 {
     toptions o;
     try {
@@ -260,7 +263,12 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         return exitError;
     };
 
-    TOidFile lib;
+    auto ownedlib = std::make_unique<TOidFile>();
+    TOidFile &lib = *ownedlib;
+    const auto keep = qScopeGuard([&] {
+        if (endsprocess)
+            platform::keepuntilexit(std::move(ownedlib));
+    });
     if (o.into) {
         try {
             const QString message = lib.loadfromfile(*o.into);
@@ -297,13 +305,15 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         lib.onprogress = [&](const void *, const QString &msg, const QString &detail) { progressline.show(msg, detail); };
 
     bool allok = true;
-    for (const QString &file : o.files) {
+    for (qsizetype f = 0; f < o.files.size(); ++f) {
+        const QString &file = o.files.at(f);
+        const bool lastwork = endsprocess && f == o.files.size() - 1;
         if (!QFileInfo(stdfolder).isDir()) {
             err << "Missing directory with standard mib files: " << stdfolder << "\n";
             err.flush();
         }
         try {
-            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder);
+            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, lastwork);
             progressline.clear();
             if (!ok)
                 allok = false;

@@ -11,5 +11,5 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return oidcli::runcli(app.arguments().mid(1), oidcli::programfolder(), out, err, isatty(fileno(stderr)) != 0);
+    return oidcli::runcli(app.arguments().mid(1), oidcli::programfolder(), out, err, isatty(fileno(stderr)) != 0, true);
 }

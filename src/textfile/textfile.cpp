@@ -10,6 +10,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 namespace textfile {
 
@@ -364,6 +367,8 @@ struct atomicfile::impl {
     QSaveFile file;
     QString path;
     bool failed = false;
+    qint64 written = 0;
+    qint64 handedtodisk = 0; // bytes whose writing back to disk has been started
 };
 
 atomicfile::atomicfile(const QString &path) : d(new impl(path))
@@ -384,6 +389,17 @@ void atomicfile::write(const char *data, qint64 size)
 {
     if (!d->failed && d->file.write(data, size) != size)
         d->failed = true;
+    d->written += size;
+#ifdef Q_OS_LINUX
+    // Each finished megabyte starts on its way to the disk while the rest is
+    // produced, so the flush at commit waits only for the last part. A hint
+    // only: commit's own flush reports any failure.
+    constexpr qint64 step = 1 << 20;
+    if (!d->failed && d->written - d->handedtodisk >= step && d->file.flush()) {
+        ::sync_file_range(d->file.handle(), d->handedtodisk, d->written - d->handedtodisk, SYNC_FILE_RANGE_WRITE);
+        d->handedtodisk = d->written;
+    }
+#endif
 }
 
 void atomicfile::commit()

@@ -150,6 +150,34 @@ TEST(TextFile, WritesAnsiLinesWithCrLfAndNoBom)
     EXPECT_EQ(f.readAll(), "caf\xE9\r\nx\r\n"_b);
 }
 
+TEST(TextFile, AtomicFileWrittenInPiecesHoldsExactlyTheBytes)
+{
+    // Several megabytes in pieces of uneven sizes: whole megabytes are handed
+    // to the disk while the rest is still being written.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.oidlib");
+    textfile::writeBytesAtomically(path, "old"_b);
+    QByteArray expected;
+    {
+        textfile::atomicfile f(path);
+        for (int i = 0; expected.size() < 3 * 1024 * 1024 + 17; ++i) {
+            const QByteArray piece = QByteArray::number(i) + QByteArray(i % 70000, char('a' + i % 26)) + "\r\n";
+            f.write(piece.constData(), piece.size());
+            expected += piece;
+            if (i == 3) {
+                QFile old(path); // the target is untouched until commit
+                ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+                EXPECT_EQ(old.readAll(), "old"_b);
+            }
+        }
+        f.commit();
+    }
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"big.oidlib"});
+}
+
 TEST(TextFile, FailedWriteLeavesNoFileBehind)
 {
     QTemporaryDir dir;
