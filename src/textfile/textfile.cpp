@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #ifdef __SSE2__
@@ -35,81 +36,105 @@ constexpr char16_t cp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Widens n Latin-1 bytes to UTF-16, sixteen at a time where SSE2 is there.
-void widen(QChar *d, const char *s, qsizetype n)
-{
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; n >= 16; n -= 16, s += 16, d += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
-    }
-#endif
-    for (; n > 0; --n)
-        *d++ = QChar(char16_t(static_cast<unsigned char>(*s++)));
-}
-
 // Windows-1252 bytes decoded with the line breaks normalised as
-// normalizeLineBreaks does, but line by line: memchr finds the breaks, the size
-// is counted first and each line is widened in one block; bytes 0x80..0x9F,
-// the only ones where Windows-1252 and Latin-1 differ, are mapped afterwards
-// when the file holds any.
+// normalizeLineBreaks does, in two passes: the first counts the breaks to
+// size the text, the second widens sixteen bytes at a time and stops only at
+// the breaks. Bytes 0x80..0x9F, the only ones where Windows-1252 and Latin-1
+// differ, are mapped afterwards when the file holds any.
 QString decodeAnsiLines(const QByteArray &bytes)
 {
-    const char *p = bytes.constData();
+    const char *const p = bytes.constData();
     const qsizetype n = bytes.size();
-    // Index of the first c in [from, to), or to.
-    const auto find = [p](char c, qsizetype from, qsizetype to) {
-        const void *hit = from < to ? std::memchr(p + from, c, size_t(to - from)) : nullptr;
-        return hit ? static_cast<const char *>(hit) - p : to;
-    };
     // Every line feed without a carriage return before it and every carriage
-    // return without a line feed after it gains a character.
-    qsizetype extra = 0;
-    for (qsizetype j = find('\n', 0, n); j < n; j = find('\n', j + 1, n))
-        if (j == 0 || p[j - 1] != '\r')
-            ++extra;
-    for (qsizetype k = find('\r', 0, n); k < n; k = find('\r', k + 1, n))
-        if (k + 1 == n || p[k + 1] != '\n')
-            ++extra;
+    // return without a line feed after it gains a character: the breaks
+    // count once each, less the pairs that are already CR LF.
+    qsizetype feeds = 0;
+    qsizetype returns = 0;
+    qsizetype pairs = 0;
+    bool high = false;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    {
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        __m128i seenhigh = _mm_setzero_si128();
+        // The pair test looks at the byte after each one, so blocks stop one short.
+        for (; i + 17 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+            const __m128i isfeed = _mm_cmpeq_epi8(v, lf);
+            const __m128i isreturn = _mm_cmpeq_epi8(v, cr);
+            const int feedbits = _mm_movemask_epi8(isfeed);
+            const int returnbits = _mm_movemask_epi8(isreturn);
+            if (feedbits | returnbits) {
+                feeds += std::popcount(unsigned(feedbits));
+                returns += std::popcount(unsigned(returnbits));
+                pairs += std::popcount(unsigned(_mm_movemask_epi8(_mm_and_si128(isreturn, _mm_cmpeq_epi8(next, lf)))));
+            }
+            seenhigh = _mm_or_si128(seenhigh, v);
+        }
+        high = _mm_movemask_epi8(seenhigh) != 0;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (c == '\n') {
+            ++feeds;
+        } else if (c == '\r') {
+            ++returns;
+            if (i + 1 < n && p[i + 1] == '\n')
+                ++pairs;
+        }
+        high |= (static_cast<unsigned char>(c) & 0x80) != 0;
+    }
     const bool closeLast = n > 0 && p[n - 1] != '\r' && p[n - 1] != '\n';
-    QString out(n + extra + (closeLast ? 2 : 0), Qt::Uninitialized);
+    QString out(n + feeds + returns - 2 * pairs + (closeLast ? 2 : 0), Qt::Uninitialized);
     QChar *d = out.data();
-    const auto crlf = [&d] {
+    QChar *const dend = d + out.size();
+    qsizetype pos = 0;
+    for (;;) {
+#ifdef __SSE2__
+        // Sixteen bytes are widened and stored whatever they hold; the text
+        // goes on after the first break among them, which is then handled
+        // below. Only while the text has room for all sixteen.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        while (pos + 16 <= n && dend - d >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pos));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+            const int breaks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+            if (breaks == 0) {
+                pos += 16;
+                d += 16;
+                continue;
+            }
+            const int k = std::countr_zero(unsigned(breaks));
+            pos += k;
+            d += k;
+            break;
+        }
+#endif
+        // Bytes one at a time up to the next break or the end: all of them
+        // without SSE2, else those of the last block.
+        while (pos < n && p[pos] != '\n' && p[pos] != '\r')
+            *d++ = QChar(char16_t(static_cast<unsigned char>(p[pos++])));
+        if (pos >= n)
+            break;
+        // A break of any kind becomes CR LF; CR LF itself counts as one.
+        if (p[pos] == '\r' && pos + 1 < n && p[pos + 1] == '\n')
+            ++pos;
+        ++pos;
         *d++ = u'\r';
         *d++ = u'\n';
-    };
-    qsizetype pos = 0;
-    while (pos < n) {
-        const qsizetype j = find('\n', pos, n);
-        // [pos, end) is the text up to the line feed and its carriage return.
-        const qsizetype end = (j < n && j > pos && p[j - 1] == '\r') ? j - 1 : j;
-        qsizetype q = pos;
-        for (qsizetype k = find('\r', q, end); k < end; k = find('\r', q, end)) {
-            widen(d, p + q, k - q);
-            d += k - q;
-            crlf();
-            q = k + 1;
-        }
-        widen(d, p + q, end - q);
-        d += end - q;
-        if (j < n || q < end)
-            crlf(); // the line's own break, or the one a last line lacks
-        pos = j + 1;
     }
-    Q_ASSERT(d == out.constData() + out.size());
-    // Any byte from 0x80 on? Eight at a time.
-    quint64 high = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 w;
-        std::memcpy(&w, p + i, 8);
-        high |= w;
+    if (closeLast) {
+        *d++ = u'\r';
+        *d++ = u'\n';
     }
-    for (; i < n; ++i)
-        high |= quint64(static_cast<unsigned char>(p[i]));
-    if (high & 0x8080808080808080ull) {
+    Q_ASSERT(d == dend);
+    if (high) {
         QChar *c = out.data();
         for (qsizetype k = 0; k < out.size(); ++k) {
             const char16_t u = c[k].unicode();

@@ -106,6 +106,17 @@ TEST(TextFile, ReadTextEqualsDecodeSplitAndJoin)
     QByteArray all;
     for (int b = 1; b < 256; ++b)
         all += char(b);
+    // Breaks of each kind at every offset of long lines, pairs split across
+    // the blocks the decoding works in, and texts ending at every offset.
+    const QByteArray run = "abcdefghijklmnopqrstuvwxyz\x80\xE9" "0123456789ABCDEFGHIJKLMNOP";
+    for (const QByteArray &brk : {"\r\n"_b, "\r"_b, "\n"_b}) {
+        for (qsizetype i = 0; i <= run.size(); ++i) {
+            contents << run.left(i) + brk + run.mid(i);
+            contents << run.left(i) + brk + run.left(i) + brk;
+            contents << run + run.left(i) + brk + "\r" + run.mid(i);
+            contents << run.left(i) + "\n" + run.mid(i, 5) + brk + run;
+        }
+    }
     contents << all << all + "\n" + all << all.repeated(5) + "\r\n"
              << QByteArray(1000, 'x') + "\r" + QByteArray(37, '\x80') << "\xEF\xBB\xBF" "a\nb\xC3\xA9\r"_b
              << "\xFF\xFE" "a\0\n\0\r\0b\0"_b << "\xFE\xFF" "\0a\0\r\0\n"_b << "\xEF\xBB\xBF"_b;
