@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 
 #if defined(__SSE2__)
@@ -598,26 +599,48 @@ QString stripCommentsByExpression(const QString &text)
     return out;
 }
 
-QString paramValue(const QStringList &params, const QString &name)
-{
-    return paramView(params, name).toString();
-}
+namespace {
 
-QStringView paramView(const QStringList &params, QStringView name)
+// The index of the first line of params named `name` and the position of its
+// value; {-1, 0} when there is none.
+std::pair<qsizetype, qsizetype> findParam(const QStringList &params, QStringView name)
 {
     // A line's name ends at its first "=", so a name holding one matches none.
     for (QChar c : name) {
         if (c == u'=')
-            return {};
+            return {-1, 0};
     }
     // A line whose text before position n equals the name (which holds no
     // "=") and that has "=" at n has its first "=" there: one look per line.
     const qsizetype n = name.size();
-    for (const QString &line : params) {
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QString &line = params.at(i);
         if (line.size() > n && line[n] == u'=' && asciicase::equals(QStringView(line).left(n), name))
-            return QStringView(line).mid(n + 1);
+            return {i, n + 1};
     }
-    return {};
+    return {-1, 0};
+}
+
+} // namespace
+
+QString paramValue(const QStringList &params, const QString &name)
+{
+    const auto [index, at] = findParam(params, name);
+    if (index < 0)
+        return QString();
+    // The value is the end of its line: it shares the line's storage (a
+    // description is often kilobytes long) instead of being copied, and the
+    // line's terminating null ends it as well.
+    QString::DataPointer value = params.at(index).data_ptr(); // one more reference to the storage
+    value.ptr += at;
+    value.size -= at;
+    return QString(std::move(value));
+}
+
+QStringView paramView(const QStringList &params, QStringView name)
+{
+    const auto [index, at] = findParam(params, name);
+    return index < 0 ? QStringView() : QStringView(params.at(index)).mid(at);
 }
 
 // For ASCII text Qt's case folding is that of the ASCII letters, so a plain

@@ -320,7 +320,8 @@ QByteArray readupto(QFile &f, const QString &path, qint64 maxbytes)
     QByteArray bytes;
     const qint64 size = f.isSequential() ? 0 : qMin(f.size(), maxbytes);
     if (size > 0) {
-        bytes.resize(size);
+        // Exactly the size: resize would round the block up to a power of two.
+        bytes = QByteArray(size, Qt::Uninitialized);
         const qint64 got = f.read(bytes.data(), size);
         if (got < 0)
             readfailed(f, path);

@@ -237,6 +237,33 @@ TEST(ParamValue, FirstLineWhoseNameMatches)
     }
 }
 
+TEST(ParamValue, ValueSharingItsLineStaysIndependentOfIt)
+{
+    // The value shares its line's storage; changing either leaves the other
+    // as it was, also when the line is gone or was built at run time.
+    QStringList params = {QStringLiteral("DESCRIPTION=") + QString(3000, u'd'), QStringLiteral("UNITS=")};
+    QString value = paramValue(params, QStringLiteral("description"));
+    EXPECT_EQ(value, QString(3000, u'd'));
+    EXPECT_EQ(value.constData()[value.size()], QChar(u'\0'));
+    EXPECT_FALSE(paramValue(params, QStringLiteral("UNITS")).isNull());
+    EXPECT_TRUE(paramValue(params, QStringLiteral("MISSING")).isNull());
+
+    params[0].append(u'x');
+    params[0][12] = u'e';
+    EXPECT_EQ(value, QString(3000, u'd'));
+    value[0] = u'v';
+    value.append(QStringLiteral("tail"));
+    EXPECT_EQ(params[0], QStringLiteral("DESCRIPTION=e") + QString(2999, u'd') + u'x');
+    EXPECT_EQ(value, u'v' + QString(2999, u'd') + QStringLiteral("tail"));
+
+    QString kept = paramValue(params, QStringLiteral("DESCRIPTION"));
+    params.clear();
+    EXPECT_EQ(kept, u'e' + QString(2999, u'd') + u'x');
+    kept.prepend(u'>');
+    kept.chop(1);
+    EXPECT_EQ(kept, QStringLiteral(">e") + QString(2999, u'd'));
+}
+
 // Without replace keys, a name is split, cut and lowered in one pass; a
 // replace list whose key matches no word takes the step-by-step way. Both
 // must give the same name for any text.
