@@ -219,6 +219,10 @@ QString programfolder()
     const QString home = qEnvironmentVariable("OIDWRIGHT_HOME");
     if (!home.isEmpty())
         return home;
+#ifdef Q_OS_LINUX
+    if (!QCoreApplication::instance())
+        return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+#endif
     return QCoreApplication::applicationDirPath();
 }
 

@@ -216,11 +216,13 @@ TEST_F(CliTest, ProgramHonoursOidwrightHome)
     env.insert(QStringLiteral("OIDWRIGHT_HOME"), fixture(QStringLiteral("program")));
     p.setProcessEnvironment(env);
     // The standard folder defaults to $OIDWRIGHT_HOME/stdmib, where ZQ-SMI is.
-    p.start(QStringLiteral(CLI_BINARY), {"import", "--output", output, basic()});
+    // Arguments outside ASCII reach the program whole.
+    const QString named = dir.filePath(QString::fromUtf8("biblioth\xC3\xA8que \xE2\x82\xAC.oidlib"));
+    p.start(QStringLiteral(CLI_BINARY), {"import", "--output", named, basic()});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(p.readAllStandardError(), QByteArray()); // no progress when stderr is no terminal
-    EXPECT_EQ(entryCount(output), 18);
+    EXPECT_EQ(entryCount(named), 18);
 }
 
 TEST_F(CliTest, ProgramFindsTheStandardFolderBesideItself)
