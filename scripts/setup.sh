@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libpugixml-dev nettle-dev
+  libpugixml-dev nettle-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -1,60 +1,70 @@
 #include "platform/heap.h"
 
-#include <cstddef> // defines __GLIBC__ on the GNU C library
-
-#if defined(__linux__) && defined(__GLIBC__)
-#include <cstdint>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
+#include <mimalloc.h>
+
+#if defined(__linux__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace platform {
 
+namespace {
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Asks for 2 MB pages on the mapping that holds p, as /proc/self/maps lists it.
+void hugepagesForMappingOf(const void *p)
+{
+    std::FILE *maps = std::fopen("/proc/self/maps", "re");
+    if (!maps)
+        return;
+    const auto at = reinterpret_cast<unsigned long>(p);
+    char line[512];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long start = 0;
+        unsigned long end = 0;
+        if (std::sscanf(line, "%lx-%lx", &start, &end) == 2 && start <= at && at < end) {
+            madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+            break;
+        }
+    }
+    std::fclose(maps);
+}
+#endif
+
+} // namespace
+
 void tuneheap()
 {
-#if defined(__linux__) && defined(__GLIBC__)
     static bool done = false;
     if (done)
         return;
     done = true;
-
-    constexpr std::size_t mib = std::size_t(1) << 20;
-    // Address space set aside for the heap at once. It costs no memory until
-    // it is used; a library of 100,000 entries with its file text fits.
-    constexpr std::size_t reserve = 1024 * mib;
-    // Small blocks are merged with their free neighbours when they are
-    // freed, while they are still in the cache. Left in the fast lists, they
-    // are merged all at once later, each of them a cache miss once a run has
-    // freed a few hundred thousand of them.
-    mallopt(M_MXFAST, 0);
-    // Every block comes from the heap, also those over the largest mapping
-    // threshold the C library accepts (32 MB): the text of a very large
-    // module would otherwise get fresh, cleared pages on every read.
-    mallopt(M_MMAP_MAX, 0);
-    // Never give the reserve back during the run.
-    mallopt(M_TRIM_THRESHOLD, int(reserve + 256 * mib));
-    // The next growth of the heap takes the whole reserve in one step.
-    mallopt(M_TOP_PAD, int(reserve));
-    void *block = std::malloc(mib);
-    if (!block)
-        return;
-    // A real use, so that the compiler keeps the allocation.
-    *static_cast<volatile char *>(block) = 0;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    std::free(block);
-    mallopt(M_TOP_PAD, int(64 * mib));
-    // Only when the block came from the heap proper, grown by the reserve
-    // (the system may have refused that much and given a mapping instead).
-    if (end <= start || end - start < reserve)
-        return;
-    constexpr std::uintptr_t huge = 2 * mib;
-    const std::uintptr_t first = (start + huge - 1) & ~(huge - 1);
-    const std::uintptr_t last = end & ~(huge - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+    // Freed memory stays with the process until it ends.
+    mi_option_set(mi_option_allow_decommit, 0);
+    // The allocator takes new segments, and blocks too large for them, from
+    // this area first, and they return to it when freed, keeping their pages
+    // (otherwise large blocks go back to the system). Committed, so that the
+    // area itself is never decommitted; on Linux that still takes no memory
+    // until a page is used.
+    constexpr std::size_t reserve = std::size_t(1) << 30;
+    mi_arena_id_t arena = 0;
+    const bool reserved = mi_reserve_os_memory_ex(reserve, true, true, false, &arena) == 0;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // 2 MB pages where transparent huge pages are available on request, on
+    // the area and on the segment the libraries' first allocations opened
+    // (the allocator fills it before it takes another). The allocator's own
+    // switch for this is read only when the process starts.
+    std::size_t size = 0;
+    if (void *start = reserved ? mi_arena_area(arena, &size) : nullptr)
+        madvise(start, size, MADV_HUGEPAGE);
+    void *current = std::malloc(1);
+    hugepagesForMappingOf(current);
+    std::free(current);
+#else
+    (void)reserved;
 #endif
 }
 

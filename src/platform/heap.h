@@ -1,19 +1,21 @@
 #pragma once
 // Heap policy for the programs: call once at the start of main, before the
-// first large allocation.
+// first large allocation. Programs that call it link the oidwright::heap
+// target, which makes mimalloc the allocator of the whole process (Qt's
+// allocations included).
 
 namespace platform {
 
-// A run reads module texts of several megabytes and builds tens of thousands
-// of small strings. With the C library's default policy every large text
-// goes to a fresh mapping and back, the heap grows and shrinks in small
-// steps, each 4 KB page costs a fault when first touched (on Linux a third
-// of a large import), and freed small blocks wait in lists that are merged
-// later, long after they left the cache. This keeps large blocks on the heap,
-// merges small ones when they are freed, sets a large part of the address
-// space aside for the heap at once without giving it back during the run,
-// and asks the kernel to back it with huge pages where transparent huge
-// pages are available on request. No-op elsewhere.
+// A run reads module texts of several megabytes and builds hundreds of
+// thousands of small strings, then frees them. The C library's allocator
+// spends a fifth of a large import merging freed blocks with their
+// neighbours, each a cache miss; mimalloc frees into per-page lists instead.
+// On Linux every 4 KB page costs a fault when first touched, and on a
+// virtual machine a costly one, so the heap is backed with 2 MB pages where
+// transparent huge pages are available, is never given back during the run,
+// and large blocks come from an area set aside at once (1 GB of address
+// space, which costs no memory until used), so that a large text freed and
+// read again lands in pages already in place.
 void tuneheap();
 
 } // namespace platform

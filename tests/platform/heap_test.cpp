@@ -1,16 +1,19 @@
 #include "platform/heap.h"
 
+#include <QString>
 #include <gtest/gtest.h>
+#include <mimalloc.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-// What the heap policy promises the import: a block larger than any mapping
-// threshold, freed and asked for again, is served from the same memory, not
-// from fresh pages the kernel has to clear (which would read as zeros), and
-// small blocks keep working around it. Only on the GNU C library, where the
-// policy applies, and not under a sanitizer, which brings its own allocator.
+// What the heap policy promises the import: the tuned allocator serves the
+// whole process, the libraries' allocations included, and a block larger
+// than the allocator's own segments, freed and asked for again, is served
+// from the same memory rather than from fresh pages the kernel has to clear
+// (which would read as zeros); small blocks keep working around it. Not
+// under a sanitizer, which brings its own allocator.
 #if defined(__SANITIZE_ADDRESS__)
 #define OIDWRIGHT_OWN_ALLOCATOR 1
 #elif defined(__has_feature)
@@ -19,11 +22,17 @@
 #endif
 #endif
 
-TEST(Heap, LargeBlocksAreReusedAfterTuning)
+TEST(Heap, TunedAllocatorServesTheProcessAndKeepsLargeBlocks)
 {
-#if defined(__linux__) && defined(__GLIBC__) && !defined(OIDWRIGHT_OWN_ALLOCATOR)
+#if !defined(OIDWRIGHT_OWN_ALLOCATOR)
     platform::tuneheap();
     platform::tuneheap(); // a second call changes nothing
+
+    void *plain = std::malloc(100);
+    EXPECT_TRUE(mi_is_in_heap_region(plain));
+    std::free(plain);
+    const QString text(1000, u'x'); // allocated inside Qt
+    EXPECT_TRUE(mi_is_in_heap_region(text.constData()));
 
     constexpr std::size_t large = std::size_t(48) << 20;
     char *first = static_cast<char *>(std::malloc(large));
@@ -35,7 +44,7 @@ TEST(Heap, LargeBlocksAreReusedAfterTuning)
     char *second = static_cast<char *>(std::malloc(large));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second, first);
-    // Still what the first use wrote, past the allocator's own bookkeeping.
+    // Still what the first use wrote.
     EXPECT_EQ(second[large / 2], 1);
     EXPECT_EQ(second[large - 1], 1);
     std::memset(second, 2, large);
@@ -50,6 +59,6 @@ TEST(Heap, LargeBlocksAreReusedAfterTuning)
         std::free(p);
     std::free(second);
 #else
-    GTEST_SKIP() << "the heap policy applies to the GNU C library's own allocator only";
+    GTEST_SKIP() << "a sanitizer brings its own allocator";
 #endif
 }
