@@ -16,7 +16,7 @@ using tscanprogress = std::function<void(const QString &module, const QString &f
 // of the file than the answer needs: firstread bytes first, then sixteen
 // times more at each step. Throws textfile::efileerror for a file that
 // cannot be read.
-QString fileHeaderModuleName(const QString &path, qint64 firstread = 8 * 1024);
+QString fileHeaderModuleName(const QString &path, qint64 firstread = 2 * 1024);
 
 // One import run's module search. It remembers folder listings and the header
 // names of files it has read, so a folder is read once per run however many
