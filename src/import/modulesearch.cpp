@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 namespace mibimport {
@@ -36,9 +37,14 @@ const QStringList &tmodulefinder::listing(const QString &dir)
     auto it = flistings.find(dir);
     if (it == flistings.end()) {
         QDir d(dirForListing(dir));
-        // Name order, so the scan gives the same result on every file system.
-        const QStringList names =
-            d.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        // Name order, so the scan gives the same result on every file system:
+        // case-blind, and names that differ only in case capitals first.
+        // Sorted here, as QDir's own sorting costs five times the listing.
+        QStringList names = d.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            const int blind = QString::compare(a, b, Qt::CaseInsensitive);
+            return blind != 0 ? blind < 0 : a < b;
+        });
         it = flistings.insert(dir, names);
     }
     return it.value();

@@ -79,6 +79,35 @@ TEST(ModuleSearch, HeaderScanReportsFilesAndSkipsTheChosenFile)
     EXPECT_EQ(seen.size(), 3);
 }
 
+TEST(ModuleSearch, HeaderScanGoesInCaseBlindNameOrder)
+{
+    // Every file names the module, so the first one examined is found:
+    // case-blind name order, and of names differing only in case the one
+    // with capitals first.
+    const struct {
+        QStringList files;
+        const char *expected;
+    } rows[] = {
+        {{"b.mib", "A.mib", "c.mib"}, "A.mib"},
+        {{"b.mib", "_x.mib", "a.mib"}, "_x.mib"},
+        {{"a.mib", "A.mib"}, "A.mib"},
+        {{"ab.mib", "Aa.mib", "AB.mib"}, "Aa.mib"},
+        {{"x10.mib", "x9.mib", "X1.mib"}, "X1.mib"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.expected);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const QString &f : row.files)
+            writeFile(dir.filePath(f), header("WANT-MIB"));
+        if (QDir(dir.path()).entryList(QDir::Files).size() < row.files.size())
+            continue; // a file system blind to case keeps one of two such names
+        tmodulefinder finder(QStringLiteral("/elsewhere/chosen.mib"), nullptr);
+        EXPECT_EQ(finder.findModuleFile(QStringLiteral("WANT-MIB"), dir.path() + QStringLiteral("/*.mib")),
+                  dir.filePath(QString::fromUtf8(row.expected)));
+    }
+}
+
 TEST(ModuleSearch, MissingFolderFindsNothing)
 {
     tmodulefinder finder(QStringLiteral("x.mib"), nullptr);
