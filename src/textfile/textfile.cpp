@@ -303,7 +303,9 @@ namespace {
 
 void openforreading(QFile &f, const QString &path)
 {
-    if (!f.open(QIODevice::ReadOnly))
+    // Unbuffered: a read goes straight to the file, rather than through a
+    // 16 KB buffer that reading the start of a file does not need.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw efileerror(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()), path);
 }
 
