@@ -42,8 +42,14 @@ void tuneheap()
     if (done)
         return;
     done = true;
-    // Freed memory stays with the process until it ends.
+    // Freed memory stays with the process until it ends: segments made from
+    // now on never give pages back, and the ones the libraries' first
+    // allocations made before this call (which read the defaults) put off
+    // doing so past any run.
     mi_option_set(mi_option_allow_decommit, 0);
+    constexpr long never = 1000L * 60 * 60 * 24 * 365 * 10; // ten years, in milliseconds
+    mi_option_set(mi_option_decommit_delay, never);
+    mi_option_set(mi_option_decommit_extend_delay, never);
     // The allocator takes new segments, and blocks too large for them, from
     // this area first, and they return to it when freed, keeping their pages
     // (otherwise large blocks go back to the system). Committed, so that the

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <mimalloc.h>
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 // What the heap policy promises the import: the tuned allocator serves the
 // whole process, the libraries' allocations included, and a block larger
@@ -57,6 +60,39 @@ TEST(Heap, TunedAllocatorServesTheProcessAndKeepsLargeBlocks)
     }
     for (void *p : small)
         std::free(p);
+    std::free(second);
+#else
+    GTEST_SKIP() << "a sanitizer brings its own allocator";
+#endif
+}
+
+// Blocks freed stay with the process, also in the allocator's first segment,
+// which the libraries' allocations opened before the tuning: a block freed
+// and taken again, well after the allocator's usual delay for giving pages
+// back, still holds what was written (given back, it would read as zeros).
+TEST(Heap, FreedBlocksKeepTheirPages)
+{
+#if !defined(OIDWRIGHT_OWN_ALLOCATOR)
+    platform::tuneheap();
+    constexpr std::size_t size = std::size_t(4) << 20;
+    char *first = static_cast<char *>(std::malloc(size));
+    ASSERT_NE(first, nullptr);
+    std::memset(first, 7, size);
+    const auto middle = reinterpret_cast<std::uintptr_t>(first) + size / 2;
+    asm volatile("" : : "r"(first) : "memory");
+    std::free(first);
+    // Past the delays, with some freeing to give the allocator the chance.
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        for (int i = 0; i < 100; ++i)
+            std::free(std::malloc(std::size_t(64) << 10));
+        mi_collect(false);
+    }
+    char *second = static_cast<char *>(std::malloc(size));
+    ASSERT_NE(second, nullptr);
+    const auto start = reinterpret_cast<std::uintptr_t>(second);
+    ASSERT_TRUE(middle >= start && middle < start + size) << "the block was not reused";
+    EXPECT_EQ(second[middle - start], 7);
     std::free(second);
 #else
     GTEST_SKIP() << "a sanitizer brings its own allocator";
