@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mimalloc.h>
 
 #if defined(__linux__)
@@ -47,7 +48,9 @@ void tuneheap()
     // allocations made before this call (which read the defaults) put off
     // doing so past any run.
     mi_option_set(mi_option_allow_decommit, 0);
-    constexpr long never = 1000L * 60 * 60 * 24 * 365 * 10; // ten years, in milliseconds
+    // Milliseconds, far beyond any run, and far from overflowing when the
+    // allocator adds its clock to them.
+    constexpr long never = std::numeric_limits<long>::max() / 4;
     mi_option_set(mi_option_decommit_delay, never);
     mi_option_set(mi_option_decommit_extend_delay, never);
     // The allocator takes new segments, and blocks too large for them, from
