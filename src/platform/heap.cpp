@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <mimalloc.h>
 
 #if defined(__linux__)
@@ -48,11 +47,13 @@ void tuneheap()
     // allocations made before this call (which read the defaults) put off
     // doing so past any run.
     mi_option_set(mi_option_allow_decommit, 0);
-    // Milliseconds, far beyond any run, and far from overflowing when the
-    // allocator adds its clock to them.
-    constexpr long never = std::numeric_limits<long>::max() / 4;
-    mi_option_set(mi_option_decommit_delay, never);
-    mi_option_set(mi_option_decommit_extend_delay, never);
+    // An hour, in milliseconds. The allocator adds the extension to a
+    // segment's deadline at every free before it, so a far larger value
+    // would overflow the deadline in a long run; an hour, added at every
+    // free, keeps the deadline ahead of the clock.
+    constexpr long anhour = 60L * 60 * 1000;
+    mi_option_set(mi_option_decommit_delay, anhour);
+    mi_option_set(mi_option_decommit_extend_delay, anhour);
     // The allocator takes new segments, and blocks too large for them, from
     // this area first, and they return to it when freed, keeping their pages
     // (otherwise large blocks go back to the system). Committed, so that the
