@@ -55,24 +55,40 @@ QString decodeAnsiLines(const QByteArray &bytes)
     qsizetype i = 0;
 #ifdef __SSE2__
     {
+        // Matches are counted per byte lane (a comparison gives -1 where it
+        // holds) and the lanes summed before any can pass 255.
+        const __m128i zero = _mm_setzero_si128();
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
-        __m128i seenhigh = _mm_setzero_si128();
+        const auto lanesum = [&zero](__m128i lanes) {
+            const __m128i sums = _mm_sad_epu8(lanes, zero);
+            return qsizetype(_mm_cvtsi128_si32(sums)) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        };
+        __m128i seenhigh = zero;
+        __m128i feedlanes = zero;
+        __m128i returnlanes = zero;
+        __m128i pairlanes = zero;
+        int blocks = 0;
         // The pair test looks at the byte after each one, so blocks stop one short.
         for (; i + 17 <= n; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
-            const __m128i isfeed = _mm_cmpeq_epi8(v, lf);
             const __m128i isreturn = _mm_cmpeq_epi8(v, cr);
-            const int feedbits = _mm_movemask_epi8(isfeed);
-            const int returnbits = _mm_movemask_epi8(isreturn);
-            if (feedbits | returnbits) {
-                feeds += std::popcount(unsigned(feedbits));
-                returns += std::popcount(unsigned(returnbits));
-                pairs += std::popcount(unsigned(_mm_movemask_epi8(_mm_and_si128(isreturn, _mm_cmpeq_epi8(next, lf)))));
-            }
+            feedlanes = _mm_sub_epi8(feedlanes, _mm_cmpeq_epi8(v, lf));
+            returnlanes = _mm_sub_epi8(returnlanes, isreturn);
+            pairlanes = _mm_sub_epi8(pairlanes, _mm_and_si128(isreturn, _mm_cmpeq_epi8(next, lf)));
             seenhigh = _mm_or_si128(seenhigh, v);
+            if (++blocks == 255) {
+                feeds += lanesum(feedlanes);
+                returns += lanesum(returnlanes);
+                pairs += lanesum(pairlanes);
+                feedlanes = returnlanes = pairlanes = zero;
+                blocks = 0;
+            }
         }
+        feeds += lanesum(feedlanes);
+        returns += lanesum(returnlanes);
+        pairs += lanesum(pairlanes);
         high = _mm_movemask_epi8(seenhigh) != 0;
     }
 #endif

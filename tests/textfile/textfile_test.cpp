@@ -117,6 +117,11 @@ TEST(TextFile, ReadTextEqualsDecodeSplitAndJoin)
             contents << run.left(i) + "\n" + run.mid(i, 5) + brk + run;
         }
     }
+    // Long texts whose breaks fall on the same byte of many blocks in a row
+    // (lines of 16 and 8 bytes), and a mix of every kind.
+    contents << QByteArray("abcdefghijklmn\r\n").repeated(5000) << QByteArray("abcdef\r\n").repeated(9000)
+             << QByteArray("abcdefghijklmno\n").repeated(5000) + "tail"
+             << QByteArray("ab\r\ncd\ref\ngh\n\rij\r\r\n\n").repeated(3000);
     contents << all << all + "\n" + all << all.repeated(5) + "\r\n"
              << QByteArray(1000, 'x') + "\r" + QByteArray(37, '\x80') << "\xEF\xBB\xBF" "a\nb\xC3\xA9\r"_b
              << "\xFF\xFE" "a\0\n\0\r\0b\0"_b << "\xFE\xFF" "\0a\0\r\0\n"_b << "\xEF\xBB\xBF"_b;
