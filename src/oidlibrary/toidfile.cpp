@@ -326,8 +326,8 @@ void TOidFile::savetofile(const QString &name, bool encrypted) const
     // No enciphered format exists; such a save writes nothing.
     if (encrypted)
         return;
-    // Entries go straight to the writer; only the lookup tables, small
-    // beside them, pass through an element tree.
+    // Entries and lookup tables go straight to the writer, without an
+    // element tree.
     const QList<TOidData *> &entries = Data();
     tsavefilesink sink(name);
     TXMLStreamWriter writer(sink);
@@ -342,10 +342,9 @@ void TOidFile::savetofile(const QString &name, bool encrypted) const
         writer.close();
     }
     writer.close();
-    TXMLItem lookups;
-    lookups.SetName(QStringLiteral("lookups"));
-    Lookups.SaveToXml(&lookups, nullptr, false);
-    writer.item(lookups);
+    writer.open(u"lookups");
+    Lookups.SaveToXml(writer, nullptr, false);
+    writer.close();
     writer.close();
     writer.finish();
     sink.commit();

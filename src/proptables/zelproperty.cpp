@@ -171,35 +171,55 @@ void TZelInternalList::SetDescriptions(int index, const QString &Value)
     touchOwner();
 }
 
-void TZelInternalList::SaveToXML(TXMLItem *Node, TZelPropertyFlagSet Flags, bool maskpassword) const
+namespace {
+
+// Whether a grid is written as its element's own text: one cell at most, and
+// no flags (an empty grid writes the text of the empty row it would have).
+bool savedAsText(const TZelInternalList &list, TZelPropertyFlagSet flags)
 {
-    if (RowCount() <= 1 && fcolcount <= 1 && Flags.isEmpty()) {
-        // Single-value form. A grid without rows writes the text of the
-        // empty row it would have; the grid itself is left as it is.
-        Node->SetText(Cell(0, 0));
-        return;
-    }
-    const bool encrypted = Flags.contains(ppfEncrypted);
-    const bool masked = maskpassword && (encrypted || Flags.contains(ppfMasked));
+    return list.RowCount() <= 1 && list.ColCount() <= 1 && flags.isEmpty();
+}
+
+// Calls cell(row, col, text) for every cell element of a grid not written as
+// text, in order: row and col as their attributes give them (-1 where the
+// attribute is left out), text as written (masked or enciphered).
+template <class F>
+void forEachSavedCell(const TZelInternalList &list, TZelPropertyFlagSet flags, bool maskpassword, F &&cell)
+{
+    const bool encrypted = flags.contains(ppfEncrypted);
+    const bool masked = maskpassword && (encrypted || flags.contains(ppfMasked));
     std::unique_ptr<proptables::TCellCipher> cipher;
     if (encrypted && !masked)
         cipher = std::make_unique<proptables::TCellCipher>(proptables::currentPassphrase());
-    const bool withRow = RowCount() > 1;
-    const bool withCol = fcolcount > 1;
-    for (int r = 0; r < RowCount(); ++r) {
-        for (int c = 0; c < fcolcount; ++c) {
-            const QString text = Cell(r, c);
+    const bool withRow = list.RowCount() > 1;
+    const bool withCol = list.ColCount() > 1;
+    for (int r = 0; r < list.RowCount(); ++r) {
+        for (int c = 0; c < list.ColCount(); ++c) {
+            const QString text = list.Cell(r, c);
             if (text.isEmpty())
                 continue;
-            TXMLItem *cell = Node->New();
-            cell->SetName(QStringLiteral("cell"));
-            if (withRow)
-                cell->SetParam(QStringLiteral("row"), QString::number(r));
-            if (withCol)
-                cell->SetParam(QStringLiteral("col"), QString::number(c));
-            cell->SetText(masked ? maskText : cipher ? cipher->encipher(text) : text);
+            cell(withRow ? r : -1, withCol ? c : -1, masked ? maskText : cipher ? cipher->encipher(text) : text);
         }
     }
+}
+
+} // namespace
+
+void TZelInternalList::SaveToXML(TXMLItem *Node, TZelPropertyFlagSet Flags, bool maskpassword) const
+{
+    if (savedAsText(*this, Flags)) {
+        Node->SetText(Cell(0, 0));
+        return;
+    }
+    forEachSavedCell(*this, Flags, maskpassword, [Node](int row, int col, const QString &text) {
+        TXMLItem *cell = Node->New();
+        cell->SetName(QStringLiteral("cell"));
+        if (row >= 0)
+            cell->SetParam(QStringLiteral("row"), QString::number(row));
+        if (col >= 0)
+            cell->SetParam(QStringLiteral("col"), QString::number(col));
+        cell->SetText(text);
+    });
 }
 
 void TZelInternalList::LoadFromXML(TXMLItem *Node, TZelPropertyFlagSet Flags)
@@ -309,6 +329,35 @@ void TZelProperty::SaveToXML(TXMLItem *Node, bool maskpassword) const
                 flags->New()->SetName(zelPropertyFlagName(TZelPropertyFlag(f)));
     }
     fdata.SaveToXML(Node, fflagset, maskpassword);
+}
+
+void TZelProperty::SaveToXML(TXMLStreamWriter &writer, QStringView name, bool maskpassword) const
+{
+    if (savedAsText(fdata, fflagset)) {
+        writer.leaf(name, fdata.Cell(0, 0));
+        return;
+    }
+    writer.open(name);
+    if (!fflagset.isEmpty()) {
+        writer.open(u"flags");
+        for (int f = 0; f < ZelPropertyFlagCount; ++f)
+            if (fflagset.contains(TZelPropertyFlag(f)))
+                writer.leaf(zelPropertyFlagName(TZelPropertyFlag(f)), QStringView());
+        writer.close();
+    }
+    forEachSavedCell(fdata, fflagset, maskpassword, [&writer](int row, int col, const QString &text) {
+        const TXMLParam rowparam{QStringLiteral("row"), QString::number(row)};
+        const TXMLParam colparam{QStringLiteral("col"), QString::number(col)};
+        if (row >= 0 && col >= 0)
+            writer.leaf(u"cell", {rowparam, colparam}, text);
+        else if (row >= 0)
+            writer.leaf(u"cell", {rowparam}, text);
+        else if (col >= 0)
+            writer.leaf(u"cell", {colparam}, text);
+        else
+            writer.leaf(u"cell", {}, text);
+    });
+    writer.close();
 }
 
 void TZelProperty::LoadFromXML(TXMLItem *Node)

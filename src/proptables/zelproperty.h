@@ -18,6 +18,7 @@
 #include <vector>
 
 class TXMLItem;
+class TXMLStreamWriter;
 class TZelProperty;
 class TZelPropertyMap;
 
@@ -160,6 +161,9 @@ public:
 
     // Flags element (when there are flags), then the content grid.
     void SaveToXML(TXMLItem *Node, bool maskpassword) const;
+    // The table as the element `name`, written as that element would be
+    // from SaveToXML's tree, without building it.
+    void SaveToXML(TXMLStreamWriter &writer, QStringView name, bool maskpassword) const;
     // Flags, then the content grid; clears the untouched mark.
     void LoadFromXML(TXMLItem *Node);
 
@@ -214,6 +218,9 @@ public:
     // `skiplist` and with a key that is a writable element name, as a child
     // of `node`, in key order.
     void SaveToXml(TXMLItem *node, const QStringList *skiplist = nullptr, bool maskpassword = false) const;
+    // The same tables written as children of the element the writer has
+    // open, in the bytes the tree would give, without building it.
+    void SaveToXml(TXMLStreamWriter &writer, const QStringList *skiplist = nullptr, bool maskpassword = false) const;
     // Replaces the content with the tables under `node`. Throws
     // epropertyerror for a table that cannot be read; the tables read
     // before it, and it, stay.
@@ -226,6 +233,8 @@ private:
     using Entry = std::pair<QString, std::unique_ptr<TZelProperty>>;
     // Position where `key` is or would be inserted.
     std::size_t lowerBound(QStringView key) const;
+    // Whether SaveToXml writes this table.
+    static bool saved(const Entry &e, const QStringList *skiplist);
     std::vector<Entry> fdata;
     bool flockingenabled = true;
     mutable QRecursiveMutex flock;

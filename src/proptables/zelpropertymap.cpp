@@ -174,23 +174,37 @@ QString TZelPropertyMap::getName(const TZelProperty *prop, const QString &lead, 
     return QString();
 }
 
+bool TZelPropertyMap::saved(const Entry &e, const QStringList *skiplist)
+{
+    const TZelProperty &table = *e.second;
+    if (table.Unused() || table.HasNoData() || table.FlagSet().contains(ppfDontSave))
+        return false;
+    if (skiplist && skiplist->contains(e.first))
+        return false;
+    // The key becomes the element name. A key that cannot be an element
+    // name (empty, or holding a blank, or starting with a digit) would make
+    // the whole file unreadable, so such a table is not written.
+    return xml::isXmlName(e.first);
+}
+
 void TZelPropertyMap::SaveToXml(TXMLItem *node, const QStringList *skiplist, bool maskpassword) const
 {
     Locker lock(*this);
     for (const Entry &e : fdata) {
-        const TZelProperty &table = *e.second;
-        if (table.Unused() || table.HasNoData() || table.FlagSet().contains(ppfDontSave))
-            continue;
-        if (skiplist && skiplist->contains(e.first))
-            continue;
-        // The key becomes the element name. A key that cannot be an element
-        // name (empty, or holding a blank, or starting with a digit) would
-        // make the whole file unreadable, so such a table is not written.
-        if (!xml::isXmlName(e.first))
+        if (!saved(e, skiplist))
             continue;
         TXMLItem *child = node->New();
         child->SetName(e.first);
-        table.SaveToXML(child, maskpassword);
+        e.second->SaveToXML(child, maskpassword);
+    }
+}
+
+void TZelPropertyMap::SaveToXml(TXMLStreamWriter &writer, const QStringList *skiplist, bool maskpassword) const
+{
+    Locker lock(*this);
+    for (const Entry &e : fdata) {
+        if (saved(e, skiplist))
+            e.second->SaveToXML(writer, e.first, maskpassword);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QStringView>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -104,6 +105,16 @@ public:
     virtual void write(const char *data, std::size_t size) = 0;
 };
 
+// Appends the bytes to a byte array.
+class TByteArraySink : public TXMLSink {
+public:
+    explicit TByteArraySink(QByteArray &out) : fout(out) {}
+    void write(const char *data, std::size_t size) override;
+
+private:
+    QByteArray &fout;
+};
+
 // Writes a document piece by piece, in exactly the layout of
 // TECXMLParser::SaveToSink, without building an element tree first: the
 // byte-order mark and declaration at construction, then elements nested by
@@ -124,6 +135,8 @@ public:
     void leaf(QStringView name, QStringView text);
     // The same with the name given as its UTF-8 bytes (written as they are).
     void leaf(std::string_view utf8name, QStringView text);
+    // An element without children with attributes, written in their order.
+    void leaf(QStringView name, std::initializer_list<TXMLParam> params, QStringView text);
     // A whole element with its attributes and children.
     void item(const TXMLItem &element);
     // Writes what is still buffered; nothing may be written afterwards.

@@ -26,16 +26,12 @@
 #include <emmintrin.h>
 #endif
 
+void TByteArraySink::write(const char *data, std::size_t size)
+{
+    fout.append(data, qsizetype(size));
+}
+
 namespace {
-
-class TByteArraySink : public TXMLSink {
-public:
-    explicit TByteArraySink(QByteArray &out) : fout(out) {}
-    void write(const char *data, std::size_t size) override { fout.append(data, qsizetype(size)); }
-
-private:
-    QByteArray &fout;
-};
 
 bool isBlank(QStringView text)
 {
@@ -214,12 +210,13 @@ void appendIndent(std::string &out, std::size_t indent)
     out.append(indent, ' ');
 }
 
-void appendOpening(std::string &out, const TXMLItem &item, std::size_t indent)
+template <class Params>
+void appendOpening(std::string &out, QStringView name, const Params &params, std::size_t indent)
 {
     appendIndent(out, indent);
     out += '<';
-    appendText(out, item.Name(), false);
-    for (const TXMLParam &p : item.Params()) {
+    appendText(out, name, false);
+    for (const TXMLParam &p : params) {
         out += ' ';
         appendText(out, p.Name, false);
         out += "=\"";
@@ -356,6 +353,21 @@ void TXMLStreamWriter::leaf(std::string_view utf8name, QStringView text)
     flushIfFull();
 }
 
+void TXMLStreamWriter::leaf(QStringView name, std::initializer_list<TXMLParam> params, QStringView text)
+{
+    flushopen();
+    const std::size_t indent = 2 + 2 * fopen.size();
+    appendOpening(fout, name, params, indent);
+    if (isBlank(text)) {
+        fout += "/>\r\n";
+    } else {
+        fout += ">\r\n";
+        appendTextLine(fout, text, indent + 2);
+        appendClosing(fout, name, indent);
+    }
+    flushIfFull();
+}
+
 void TXMLStreamWriter::item(const TXMLItem &element)
 {
     flushopen();
@@ -369,7 +381,7 @@ void TXMLStreamWriter::item(const TXMLItem &element)
     std::vector<Frame> stack;
 
     auto start = [&](const TXMLItem *item, std::size_t indent) {
-        appendOpening(fout, *item, indent);
+        appendOpening(fout, item->Name(), item->Params(), indent);
         const bool blank = isBlank(item->Text());
         if (blank && item->SubItemCount() == 0) {
             fout += "/>\r\n";

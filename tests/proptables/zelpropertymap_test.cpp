@@ -46,12 +46,24 @@ std::vector<std::string> keys(const TZelPropertyMap &map)
 
 // The bytes the map writes into an element named `lookups`, without the
 // document's first line; lines joined with "\n" for readable expectations.
+// Written through an element tree and straight to a writer, which must give
+// the same bytes.
 std::string written(const TZelPropertyMap &map, const QStringList *skip = nullptr, bool mask = false)
 {
     TECXMLParser doc;
     doc.Root()->SetName(QStringLiteral("lookups"));
     map.SaveToXml(doc.Root(), skip, mask);
     QByteArray bytes = doc.SaveToBytes();
+
+    QByteArray streamed;
+    TByteArraySink sink(streamed);
+    TXMLStreamWriter writer(sink);
+    writer.open(u"lookups");
+    map.SaveToXml(writer, skip, mask);
+    writer.close();
+    writer.finish();
+    EXPECT_EQ(streamed.toStdString(), bytes.toStdString()) << "written straight to the writer";
+
     bytes.remove(0, bytes.indexOf('\n') + 1);
     bytes.replace("\r\n", "\n");
     return bytes.toStdString();
