@@ -4,6 +4,7 @@
 #include "import/lookupindex.h"
 #include "proptables/zelproperty.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <iterator>
 #include <memory>
@@ -213,14 +214,12 @@ TEST(IndexNotation, ScanAgreesWithTheExpression)
     };
     // Random texts from the notation's own characters.
     const char16_t alphabet[] = {u':', u' ', u'#', u'[', u']', u'1', u'2', u'.', u'x'};
-    quint32 seed = 7;
+    QRandomGenerator random(7);
     for (int round = 0; round < 3000; ++round) {
-        seed = seed * 1103515245u + 12345u;
-        const int length = int((seed >> 16) % 24);
+        const int length = random.bounded(24);
         QString text = round % 2 ? QStringLiteral(": #[") : QString();
         for (int i = 0; i < length; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            text += QChar(alphabet[(seed >> 16) % std::size(alphabet)]);
+            text += QChar(alphabet[random.bounded(int(std::size(alphabet)))]);
         }
         texts << text;
     }

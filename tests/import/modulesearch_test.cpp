@@ -3,6 +3,7 @@
 #include "textfile/textfile.h"
 #include "printers.h"
 
+#include <QRandomGenerator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -166,16 +167,12 @@ TEST(ModuleSearch, HeaderFromTheStartOfAFileEqualsTheWholeFile)
     // Random texts over the characters that matter.
     const char *pieces[] = {"-", "--", "/", "*", "^", "/*", "*/", " ", "\r", "\n", "\r\n", ":", "::=", "=",
                             "DEFINITIONS", "definitions", "DEFINITION", "FOO-MIB", "x", "\t"};
-    quint32 seed = 4711;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 16;
-    };
+    QRandomGenerator random(4711);
     for (int k = 0; k < 1500; ++k) {
         QByteArray text;
-        const int count = int(next() % 24);
+        const int count = random.bounded(24);
         for (int i = 0; i < count; ++i)
-            text += pieces[next() % std::size(pieces)];
+            text += pieces[random.bounded(int(std::size(pieces)))];
         SCOPED_TRACE(text.toStdString());
         writeFile(path, text);
         expectSameForEveryStart(path, text.size());

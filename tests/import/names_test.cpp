@@ -1,6 +1,7 @@
 #include "import/names.h"
 #include "printers.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -179,14 +180,12 @@ TEST(HeaderScan, StripCommentsAgreesWithItsExpressions)
     // Random texts over the characters that matter.
     const QChar alphabet[] = {u'-', u'-', u'/', u'*', u'^', u'a', u' ', u'\r', u'\n', QChar(0x0B), QChar(0x85),
                               QChar(0x2028)};
-    quint32 seed = 12345;
+    QRandomGenerator random(12345);
     for (int k = 0; k < 20000; ++k) {
         QString text;
-        seed = seed * 1103515245u + 12345u;
-        const int len = int(seed >> 16) % 24;
+        const int len = random.bounded(24);
         for (int i = 0; i < len; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            text += alphabet[(seed >> 16) % std::size(alphabet)];
+            text += alphabet[random.bounded(int(std::size(alphabet)))];
         }
         ASSERT_EQ(stripComments(text), stripCommentsByExpression(text)) << text.toStdString();
     }
@@ -276,14 +275,12 @@ TEST(ReadableName, OnePassAgreesWithTheSteps)
         QStringLiteral("aBcde"), QStringLiteral("a bcd"), QStringLiteral("a bcde"), QStringLiteral("aBcDeFg"),
         QStringLiteral("A bcde"), QStringLiteral("ab cde"), QStringLiteral("ifInOctets"),
     };
-    quint32 seed = 99;
+    QRandomGenerator random(99);
     for (int round = 0; round < 4000; ++round) {
-        seed = seed * 1103515245u + 12345u;
-        const int length = int((seed >> 16) % 12);
+        const int length = random.bounded(12);
         QString text;
         for (int i = 0; i < length; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            text += QChar(alphabet[(seed >> 16) % std::size(alphabet)]);
+            text += QChar(alphabet[random.bounded(int(std::size(alphabet)))]);
         }
         texts << text;
     }
@@ -335,14 +332,12 @@ TEST(DescriptionWords, CapitalScanAgreesWithAWalkOverEveryWord)
         return words.words();
     };
     const char16_t alphabet[] = {u'a', u'b', u'A', u'B', u'Z', u'@', u'[', u'`', u' ', u'.', u'-', u'\n', 0xC4, 0xFF21};
-    quint32 seed = 4242;
+    QRandomGenerator random(4242);
     for (int round = 0; round < 4000; ++round) {
-        seed = seed * 1103515245u + 12345u;
-        const int length = int((seed >> 16) % 40);
+        const int length = random.bounded(40);
         QString text;
         for (int i = 0; i < length; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            const quint32 pick = (seed >> 16) % 24;
+            const quint32 pick = random.bounded(24u);
             text += QChar(pick < 10 ? char16_t(u'c' + pick) : alphabet[pick - 10]);
         }
         SCOPED_TRACE(text.toStdString());

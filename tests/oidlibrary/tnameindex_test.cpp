@@ -1,5 +1,6 @@
 #include "oidlibrary/tnameindex.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,11 +55,8 @@ TEST(tnameindex, MatchesAMapUnderRandomOperations)
         SCOPED_TRACE(r.title);
         tnameindex index;
         std::map<QString, tplace> want;
-        quint32 seed = 2024;
-        const auto next = [&seed](quint32 bound) {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) % bound;
-        };
+        QRandomGenerator random(2024);
+        const auto next = [&random](quint32 bound) { return random.bounded(bound); };
         for (int step = 0; step < 3000; ++step) {
             SCOPED_TRACE(step);
             const QString name = QStringLiteral("name %1").arg(next(step < 1500 ? 400 : 60));

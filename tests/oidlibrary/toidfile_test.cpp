@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,11 +83,8 @@ void checkagainstplainlist(quint32 namecount, int steps)
     };
     QList<model> want;
     TOidFile lib;
-    quint32 seed = 12345;
-    const auto next = [&seed](quint32 bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
+    QRandomGenerator random(12345);
+    const auto next = [&random](quint32 bound) { return random.bounded(bound); };
     for (int step = 0; step < steps; ++step) {
         SCOPED_TRACE(step);
         const QString name = QStringLiteral("n%1").arg(next(namecount));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -638,15 +639,13 @@ TEST(XmlWriter, EncodingAgreesWithTheRulesAtEveryPosition)
     }
     // Mixed texts from a small alphabet of plain and special units.
     const char16_t alphabet[] = {u'a', u'b', u' ', u'&', u'<', u'\r', u'\n', 0, 0xE9, 0xD83D, 0xDE00, 0x4E2D};
-    quint32 seed = 12345;
+    QRandomGenerator random(12345);
     for (int round = 0; round < 2000; ++round) {
-        seed = seed * 1103515245u + 12345u;
-        const qsizetype length = (seed >> 16) % 40;
+        const qsizetype length = random.bounded(40);
         QString text;
         for (qsizetype i = 0; i < length; ++i) {
-            seed = seed * 1103515245u + 12345u;
             // Mostly plain letters, so that long plain runs occur.
-            const quint32 pick = (seed >> 16) % 32;
+            const quint32 pick = random.bounded(32u);
             text += QChar(pick < 20 ? u'a' + char16_t(pick) : alphabet[pick - 20]);
         }
         SCOPED_TRACE(text.toStdString());
