@@ -346,14 +346,14 @@ void TZelProperty::SaveToXML(TXMLStreamWriter &writer, QStringView name, bool ma
         writer.close();
     }
     forEachSavedCell(fdata, fflagset, maskpassword, [&writer](int row, int col, const QString &text) {
-        const TXMLParam rowparam{QStringLiteral("row"), QString::number(row)};
-        const TXMLParam colparam{QStringLiteral("col"), QString::number(col)};
+        const auto rowparam = [row] { return TXMLParam{QStringLiteral("row"), QString::number(row)}; };
+        const auto colparam = [col] { return TXMLParam{QStringLiteral("col"), QString::number(col)}; };
         if (row >= 0 && col >= 0)
-            writer.leaf(u"cell", {rowparam, colparam}, text);
+            writer.leaf(u"cell", {rowparam(), colparam()}, text);
         else if (row >= 0)
-            writer.leaf(u"cell", {rowparam}, text);
+            writer.leaf(u"cell", {rowparam()}, text);
         else if (col >= 0)
-            writer.leaf(u"cell", {colparam}, text);
+            writer.leaf(u"cell", {colparam()}, text);
         else
             writer.leaf(u"cell", {}, text);
     });
