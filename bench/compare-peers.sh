@@ -11,6 +11,8 @@
 # Each tool gets the file's vendor folder and ../shared/mibs/rfc as its search
 # path. Prints, per file: median seconds and peak memory (MB) of each tool, and
 # the ratio of our time to each peer's. Installs the peers when missing.
+# A last line gives the time our program takes to start and end without any
+# work (`oidwright-cli --version`), the part of every run no import can save.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -78,3 +80,5 @@ for f in "${files[@]}"; do
     "$t_ours" "$m_ours" "$t_smi" "$m_smi" "$t_snmp" "$m_snmp" \
     "$(ratio "$t_ours" "$t_smi")" "$(ratio "$t_ours" "$t_snmp")"
 done
+measure start "$cli" --version
+printf 'start and end of oidwright-cli without work (--version): %s s, %s MB\n' "$t_start" "$m_start"
