@@ -11,6 +11,7 @@
 #include "oidlibrary/toiddata.h"
 #include "platform/keepuntilexit.h"
 #include "textfile/asciicase.h"
+#include "textfile/decimal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -331,18 +332,8 @@ void timportrun::appendOwnNumbers(QString &oid, const tmibentry &el)
 {
     for (int k = 1; k < el.value().size(); ++k) {
         // "." and the decimal form QString::number gives, without a temporary.
-        char16_t buffer[16];
-        qsizetype i = 16;
-        const qint32 number = el.valuenumber(k);
-        quint32 magnitude = number < 0 ? 0u - quint32(number) : quint32(number);
-        do {
-            buffer[--i] = char16_t(u'0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (number < 0)
-            buffer[--i] = u'-';
-        buffer[--i] = u'.';
-        oid.append(reinterpret_cast<const QChar *>(buffer + i), 16 - i);
+        char16_t digits[20];
+        oid.append(u'.').append(textfile::decimal(el.valuenumber(k), digits));
     }
 }
 

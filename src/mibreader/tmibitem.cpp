@@ -1,6 +1,7 @@
 #include "mibreader/tmibitem.h"
 
 #include "textfile/asciicase.h"
+#include "textfile/decimal.h"
 #include "textfile/textfile.h"
 
 #include <string_view>
@@ -309,23 +310,10 @@ void copyitem(tmibitem &to, const tmibitem &from)
     to.floatnumber = from.floatnumber;
 }
 
-QStringView decimal(qint64 v, char16_t (&digits)[20])
-{
-    qsizetype i = 20; // 19 digits and a sign at most
-    quint64 u = v < 0 ? 0 - quint64(v) : quint64(v);
-    do {
-        digits[--i] = char16_t(u'0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (v < 0)
-        digits[--i] = u'-';
-    return QStringView(digits + i, 20 - i);
-}
-
 void appendnumber(QString &out, qint64 v)
 {
     char16_t digits[20];
-    out.append(decimal(v, digits));
+    out.append(textfile::decimal(v, digits));
 }
 
 QString replaceall(const QString &s, const QString &from, const QString &to)

@@ -112,8 +112,6 @@ qint32 strtoint32(QStringView s, bool *ok = nullptr);
 void assigntext(QString &t, QStringView v);
 // Copies every field of from into to (the text as by assigntext).
 void copyitem(tmibitem &to, const tmibitem &from);
-// The decimal form of v, as QString::number(v) writes it, held in digits.
-QStringView decimal(qint64 v, char16_t (&digits)[20]);
 // Appends decimal(v) to out.
 void appendnumber(QString &out, qint64 v);
 // Replaces every occurrence of from by to (exact case).

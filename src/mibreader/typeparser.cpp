@@ -3,6 +3,7 @@
 #include "mibreader/tmibfile.h"
 
 #include "textfile/asciicase.h"
+#include "textfile/decimal.h"
 
 void tmibfile::parsetypeassignment(const tmibitem &first)
 {
@@ -286,7 +287,7 @@ void tmibfile::parseconstraint(tasntype &t, QString *lookups)
                     appendlookupfield(*lookups, item.text, item.number);
                 } else {
                     char16_t digits[20];
-                    const QStringView number = decimal(item.number, digits);
+                    const QStringView number = textfile::decimal(item.number, digits);
                     QString line;
                     line.reserve(item.text.size() + number.size() + 2);
                     line.append(item.text).append(u'(').append(number).append(u')');

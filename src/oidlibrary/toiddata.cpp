@@ -2,6 +2,7 @@
 
 #include "oidlibrary/toidfile.h"
 #include "textfile/asciicase.h"
+#include "textfile/decimal.h"
 #include "xml/xmldocument.h"
 
 #include <array>
@@ -66,21 +67,6 @@ QString yesno(bool value)
 QStringView yesnotext(bool value)
 {
     return value ? QStringView(u"yes") : QStringView(u"no");
-}
-
-// The decimal form of value, as QString::number gives it, in `buffer`.
-QStringView number(qint64 value, char16_t (&buffer)[24])
-{
-    std::size_t i = 24;
-    // Negated as unsigned, so that the lowest value needs no special case.
-    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-    do {
-        buffer[--i] = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        buffer[--i] = u'-';
-    return QStringView(buffer + i, qsizetype(24 - i));
 }
 
 bool isyes(QStringView text)
@@ -160,8 +146,8 @@ void TOidData::savetoxml(TXMLStreamWriter &writer) const
     put(fIndicator, indicator);
     put(fScale, scale);
     put(fMultiply, yesnotext(scalemultiply));
-    char16_t digits[24];
-    put(fMax, number(max, digits));
+    char16_t digits[20];
+    put(fMax, textfile::decimal(max, digits));
     put(fUsegetnext, yesnotext(usegetnext));
     put(fIs64bit, yesnotext(is64bit));
     put(fIsunsigned, yesnotext(isunsigned));

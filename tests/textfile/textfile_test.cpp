@@ -1,4 +1,5 @@
 #include "textfile/textfile.h"
+#include "textfile/decimal.h"
 
 #include "support/textcombinations.h"
 
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -16,6 +18,20 @@ struct DecodeCase {
     QByteArray bytes;
     QString text;
 };
+
+// The digits written into the buffer are those of QString::number, at both
+// ends of the range and around every power of ten.
+TEST(TextFile, DecimalEqualsQStringNumber)
+{
+    QList<qint64> values = {0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                            std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    for (qint64 p = 1; p <= std::numeric_limits<qint64>::max() / 10; p *= 10)
+        values << p - 1 << p << p + 1 << -p << -p - 1;
+    for (const qint64 v : values) {
+        char16_t digits[20];
+        EXPECT_EQ(textfile::decimal(v, digits).toString(), QString::number(v)) << v;
+    }
+}
 
 TEST(TextFile, DecodesByByteOrderMarkOrWindows1252)
 {
