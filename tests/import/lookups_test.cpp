@@ -1,6 +1,7 @@
 // Lookup tables: building, sharing, final names and listing.
 
 #include "importtest.h"
+#include "support/randomtext.h"
 #include "import/lookupindex.h"
 #include "proptables/zelproperty.h"
 
@@ -213,15 +214,10 @@ TEST(IndexNotation, ScanAgreesWithTheExpression)
         QString(),
     };
     // Random texts from the notation's own characters.
-    const char16_t alphabet[] = {u':', u' ', u'#', u'[', u']', u'1', u'2', u'.', u'x'};
     QRandomGenerator random(7);
     for (int round = 0; round < 3000; ++round) {
-        const int length = random.bounded(24);
-        QString text = round % 2 ? QStringLiteral(": #[") : QString();
-        for (int i = 0; i < length; ++i) {
-            text += QChar(alphabet[random.bounded(int(std::size(alphabet)))]);
-        }
-        texts << text;
+        const QString prefix = round % 2 ? QStringLiteral(": #[") : QString();
+        texts << prefix + testsupport::randomtext(random, 24, u": #[]12.x");
     }
     for (const QString &text : texts) {
         SCOPED_TRACE(text.toStdString());

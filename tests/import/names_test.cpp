@@ -1,5 +1,6 @@
 #include "import/names.h"
 #include "printers.h"
+#include "support/randomtext.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -178,15 +179,9 @@ TEST(HeaderScan, StripCommentsAgreesWithItsExpressions)
         EXPECT_EQ(stripComments(text), stripCommentsByExpression(text));
     }
     // Random texts over the characters that matter.
-    const QChar alphabet[] = {u'-', u'-', u'/', u'*', u'^', u'a', u' ', u'\r', u'\n', QChar(0x0B), QChar(0x85),
-                              QChar(0x2028)};
     QRandomGenerator random(12345);
     for (int k = 0; k < 20000; ++k) {
-        QString text;
-        const int len = random.bounded(24);
-        for (int i = 0; i < len; ++i) {
-            text += alphabet[random.bounded(int(std::size(alphabet)))];
-        }
+        const QString text = testsupport::randomtext(random, 24, u"--/*^a \r\n\x0B\x85\x2028");
         ASSERT_EQ(stripComments(text), stripCommentsByExpression(text)) << text.toStdString();
     }
 }
@@ -269,21 +264,14 @@ TEST(ParamValue, ValueSharingItsLineStaysIndependentOfIt)
 TEST(ReadableName, OnePassAgreesWithTheSteps)
 {
     const QStringList nomatch = {QStringLiteral("zzqqzz=never")};
-    const char16_t alphabet[] = {u'a', u'b', u's', u'A', u'B', u'C', u' ', u'1', u'-', 0xE4, 0xC4};
     QStringList texts = {
         QString(), QStringLiteral("a"), QStringLiteral("aB"), QStringLiteral("aBc"), QStringLiteral("aBcd"),
         QStringLiteral("aBcde"), QStringLiteral("a bcd"), QStringLiteral("a bcde"), QStringLiteral("aBcDeFg"),
         QStringLiteral("A bcde"), QStringLiteral("ab cde"), QStringLiteral("ifInOctets"),
     };
     QRandomGenerator random(99);
-    for (int round = 0; round < 4000; ++round) {
-        const int length = random.bounded(12);
-        QString text;
-        for (int i = 0; i < length; ++i) {
-            text += QChar(alphabet[random.bounded(int(std::size(alphabet)))]);
-        }
-        texts << text;
-    }
+    for (int round = 0; round < 4000; ++round)
+        texts << testsupport::randomtext(random, 12, u"absABC 1-\xE4\xC4");
     const tdescriptionwords words = wordsOf(QStringLiteral("The ABs and BCa words"));
     for (const QString &text : texts) {
         SCOPED_TRACE(text.toStdString());
@@ -331,15 +319,10 @@ TEST(DescriptionWords, CapitalScanAgreesWithAWalkOverEveryWord)
         }
         return words.words();
     };
-    const char16_t alphabet[] = {u'a', u'b', u'A', u'B', u'Z', u'@', u'[', u'`', u' ', u'.', u'-', u'\n', 0xC4, 0xFF21};
     QRandomGenerator random(4242);
     for (int round = 0; round < 4000; ++round) {
-        const int length = random.bounded(40);
-        QString text;
-        for (int i = 0; i < length; ++i) {
-            const quint32 pick = random.bounded(24u);
-            text += QChar(pick < 10 ? char16_t(u'c' + pick) : alphabet[pick - 10]);
-        }
+        // Small letters c to l, then the characters that separate or count.
+        const QString text = testsupport::randomtext(random, 40, u"cdefghijklabABZ@[` .-\n\xC4\xFF21");
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(wordsOf(text).words(), walk(text));
     }

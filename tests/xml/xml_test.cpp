@@ -1,6 +1,7 @@
 #include "xml/xmldocument.h"
 
 #include "textfile/textfile.h"
+#include "support/randomtext.h"
 
 #include <gtest/gtest.h>
 
@@ -638,16 +639,12 @@ TEST(XmlWriter, EncodingAgreesWithTheRulesAtEveryPosition)
         }
     }
     // Mixed texts from a small alphabet of plain and special units.
-    const char16_t alphabet[] = {u'a', u'b', u' ', u'&', u'<', u'\r', u'\n', 0, 0xE9, 0xD83D, 0xDE00, 0x4E2D};
+    // Mostly plain letters (a to t), so that long plain runs occur.
+    using namespace std::string_view_literals;
+    const std::u16string_view alphabet = u"abcdefghijklmnopqrstab &<\r\n\0\xE9\xD83D\xDE00\x4E2D"sv;
     QRandomGenerator random(12345);
     for (int round = 0; round < 2000; ++round) {
-        const qsizetype length = random.bounded(40);
-        QString text;
-        for (qsizetype i = 0; i < length; ++i) {
-            // Mostly plain letters, so that long plain runs occur.
-            const quint32 pick = random.bounded(32u);
-            text += QChar(pick < 20 ? u'a' + char16_t(pick) : alphabet[pick - 20]);
-        }
+        const QString text = testsupport::randomtext(random, 40, alphabet);
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(leafBytes(QStringLiteral("n"), text), expectedLeaf(text));
     }
