@@ -415,7 +415,15 @@ void TForm1::createcontrols()
     CancelButton = new QPushButton(QStringLiteral("Cancel"), EditorPanel);
     ApplyButton->setObjectName(QStringLiteral("ApplyButton"));
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Escape in the panel is "Cancel" while there is something to cancel.
+    auto *escape = new QAction(EditorPanel);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    EditorPanel->addAction(escape);
+    connect(escape, &QAction::triggered, this, [this] {
+        if (CancelButton->isEnabled())
+            ChangesCancelActionExecute();
+    });
     buttons->addWidget(ApplyButton);
     buttons->addWidget(CancelButton);
     panel->addLayout(buttons);
