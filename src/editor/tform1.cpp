@@ -238,6 +238,11 @@ void TForm1::createcontrols()
     Treeview->setUniformRowHeights(true);
     Treeview->setSelectionMode(QAbstractItemView::SingleSelection);
     Treeview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Long names scroll sideways instead of being cut off; the width is
+    // measured on the rows in view only, whatever the tree's size.
+    Treeview->header()->setStretchLastSection(false);
+    Treeview->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Treeview->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Treeview->setModel(fmodel);
     QItemSelectionModel *stock = Treeview->selectionModel();
     fselection = new TGuardedSelectionModel(fmodel, this);
@@ -329,12 +334,18 @@ void TForm1::createcontrols()
         connect(c, &QCheckBox::clicked, this, &TForm1::MarkEntryChanged);
         return c;
     };
+    // Text fields take the width; drop-down lists keep the width of their items.
+    const auto formlayout = [](QWidget *box) {
+        auto *l = new QFormLayout(box);
+        l->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+        return l;
+    };
     const auto label = [&](QWidget *parent, const QString &caption) {
         return plain(new QLabel(caption, parent));
     };
 
     QGroupBox *ident = group(QStringLiteral("Identification"));
-    auto *identlayout = new QFormLayout(ident);
+    auto *identlayout = formlayout(ident);
     AgentEdit = lineedit(ident, "AgentEdit");
     GroupEdit = lineedit(ident, "GroupEdit");
     NameEdit = lineedit(ident, "NameEdit");
@@ -343,7 +354,7 @@ void TForm1::createcontrols()
     identlayout->addRow(label(ident, QStringLiteral("Name:")), NameEdit);
 
     QGroupBox *source = group(QStringLiteral("Source"));
-    auto *sourcelayout = new QFormLayout(source);
+    auto *sourcelayout = formlayout(source);
     KindCombo = combo(source, "KindCombo", kinditems());
     OidEdit = lineedit(source, "OidEdit");
     TypeCombo = combo(source, "TypeCombo", typeitems());
@@ -363,7 +374,7 @@ void TForm1::createcontrols()
     sourcelayout->addRow(QString(), checks);
 
     QGroupBox *value = group(QStringLiteral("Value"));
-    auto *valuelayout = new QFormLayout(value);
+    auto *valuelayout = formlayout(value);
     UnitCombo = combo(value, "UnitCombo", unititems());
     UnitsEdit = lineedit(value, "UnitsEdit");
     IndicatorEdit = lineedit(value, "IndicatorEdit");
