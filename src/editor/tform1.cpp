@@ -83,7 +83,7 @@ public:
     }
     void select(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
     {
-        QItemSelectionModel::select(QItemSelection(index, index), command);
+        select(QItemSelection(index, index), command); // the guarded form below
     }
     void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override
     {
