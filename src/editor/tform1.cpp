@@ -293,7 +293,13 @@ void TForm1::createcontrols()
     EditorPanel = new QWidget;
     EditorPanel->setObjectName(QStringLiteral("EditorPanel"));
     auto *panel = new QVBoxLayout(EditorPanel);
-    EditorForm = new QWidget(EditorPanel);
+    // On a small screen the form scrolls; the buttons stay in view below it.
+    auto *scroll = new QScrollArea(EditorPanel);
+    scroll->setObjectName(QStringLiteral("EditorScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    EditorForm = new QWidget;
     EditorForm->setObjectName(QStringLiteral("EditorForm"));
     auto *form = new QVBoxLayout(EditorForm);
     form->setContentsMargins(0, 0, 0, 0);
@@ -418,7 +424,8 @@ void TForm1::createcontrols()
     lookuplayout->addWidget(LookupList);
     form->setStretchFactor(description, 2);
     form->setStretchFactor(lookup, 1);
-    panel->addWidget(EditorForm, 1);
+    scroll->setWidget(EditorForm);
+    panel->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

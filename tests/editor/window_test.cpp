@@ -404,3 +404,11 @@ TEST_F(Window, ClickingACheckBoxTicksTheSubtree)
     EXPECT_EQ(form->treemodel().checkstate(0), ncChecked);
     EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("2 / 3"));
 }
+
+TEST_F(Window, FitsASmallScreen)
+{
+    // 1024 x 600, less a panel and the title bar.
+    const QSize least = form->minimumSizeHint();
+    EXPECT_LE(least.width(), 1000) << least.width();
+    EXPECT_LE(least.height(), 540) << least.height();
+}
