@@ -522,6 +522,35 @@ std::vector<std::pair<QString, QString>> importedSymbols(QString text)
     return out;
 }
 
+// The reader passes over an imported name that the named module does not
+// define, so a partial module would go unnoticed: each name one of our
+// modules imports from another is defined there (or by the standard module,
+// which every import loads first). Macro names (all capitals) are the SMI's.
+TEST(StdmibFolder, EveryImportedNameIsDefinedByItsModule)
+{
+    static const QRegularExpression macroName(QStringLiteral("^[A-Z][A-Z0-9-]*$"));
+    ModuleSet standard({stdmibDir});
+    QString error;
+    ASSERT_TRUE(standard.addOwn(stdmibDir + '/' + standardModule + ".mib", &error)) << s(error);
+    const DefinedNames always = definedNames(standard);
+
+    QHash<QString, DefinedNames> names; // by module name
+    for (const QString &path : stdmibFiles()) {
+        for (const auto &[module, symbol] : importedSymbols(textfile::readText(path))) {
+            if (macroName.match(symbol).hasMatch() || always.contains(symbol))
+                continue;
+            if (!names.contains(module)) {
+                ModuleSet set({stdmibDir});
+                ASSERT_TRUE(set.addOwn(stdmibDir + '/' + module + ".mib", &error)) << s(error);
+                names.insert(module, definedNames(set));
+            }
+            EXPECT_TRUE(names.value(module).contains(symbol))
+                << s(QFileInfo(path).fileName()) << " imports " << s(symbol) << " from " << s(module)
+                << ", which does not define it";
+        }
+    }
+}
+
 // A vendor module that imports a name from one of our modules (and carries
 // no copy of that module itself) finds it there, whenever the published
 // module defines it: a partial module of ours must hold at least what the
