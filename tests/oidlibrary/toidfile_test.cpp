@@ -101,7 +101,7 @@ void checkagainstplainlist(quint32 namecount, int steps)
             if (want.isEmpty())
                 break;
             const int i = int(next(quint32(want.size())));
-            lib.GetOidData(i)->name = name;
+            lib.rename(i, name);
             want[i].name = name;
             break;
         }
@@ -193,42 +193,75 @@ TEST(TOidFile, DeletedAndReplacedEntriesKeepPositionsAndIndexRight)
     EXPECT_EQ(tcountedentry::alive, 4);
 }
 
-TEST(TOidFile, RenameThroughTheNameFieldThenAdd)
+TEST(TOidFile, RenameThenAdd)
 {
+    // Each rename is done through `rename`, and through the field followed
+    // by `reindex`: both leave the library finding entries by their new name.
     struct row {
         const char *title;
-        std::function<void(TOidData &)> rename;
+        std::function<QString(const QString &)> rename;
         QString added;
         QStringList expected; // names after the add
         QStringList descriptions;
     };
     const QList<row> rows = {
-        {"assign a new name, add it", [](TOidData &e) { e.name = QStringLiteral("z"); }, "z",
+        {"assign a new name, add it", [](const QString &) { return QStringLiteral("z"); }, "z",
          {"b", "c", "z"}, {"", "c", "new"}},
-        {"assign a new name, add the old one", [](TOidData &e) { e.name = QStringLiteral("z"); }, "a",
+        {"assign a new name, add the old one", [](const QString &) { return QStringLiteral("z"); }, "a",
          {"z", "b", "c", "a"}, {"", "", "c", "new"}},
-        {"replace in place", [](TOidData &e) { e.name.replace(u'a', u'y'); }, "y",
+        {"replace in place", [](QString n) { return n.replace(u'a', u'y'); }, "y",
          {"b", "c", "y"}, {"", "c", "new"}},
-        {"append in place", [](TOidData &e) { e.name += QStringLiteral("x"); }, "ax",
+        {"append in place", [](const QString &n) { return n + QStringLiteral("x"); }, "ax",
          {"b", "c", "ax"}, {"", "c", "new"}},
-        {"rename onto a later name", [](TOidData &e) { e.name = QStringLiteral("c"); }, "c",
+        {"rename onto a later name", [](const QString &) { return QStringLiteral("c"); }, "c",
          {"b", "c", "c"}, {"", "c", "new"}},
-        {"assign a whole entry", [](TOidData &e) { TOidData other; other.name = QStringLiteral("q"); e.assign(other); }, "q",
-         {"b", "c", "q"}, {"", "c", "new"}},
     };
-    for (const row &r : rows) {
-        SCOPED_TRACE(r.title);
-        TOidFile lib;
-        lib.add(entry("a"));
-        lib.add(entry("b"));
-        lib.add(entry("c", "c"));
-        lib.add(entry("x")); // builds the index before the rename
-        lib.Delete(3);
-        r.rename(*lib.GetOidData(0));
-        lib.add(entry(r.added, "new"));
-        EXPECT_EQ(namesof(lib), r.expected);
-        EXPECT_EQ(descriptionsof(lib), r.descriptions);
+    for (const bool throughfield : {false, true}) {
+        for (const row &r : rows) {
+            SCOPED_TRACE(r.title);
+            SCOPED_TRACE(throughfield ? "field and reindex" : "rename");
+            TOidFile lib;
+            lib.add(entry("a"));
+            lib.add(entry("b"));
+            lib.add(entry("c", "c"));
+            lib.add(entry("x")); // builds the index before the rename
+            lib.Delete(3);
+            const QString renamed = r.rename(lib.GetOidData(0)->name);
+            if (throughfield) {
+                lib.GetOidData(0)->name = renamed;
+                lib.reindex();
+            } else {
+                lib.rename(0, renamed);
+            }
+            lib.add(entry(r.added, "new"));
+            EXPECT_EQ(namesof(lib), r.expected);
+            EXPECT_EQ(descriptionsof(lib), r.descriptions);
+        }
     }
+}
+
+TEST(TOidFile, AssigningAWholeEntryThenReindexing)
+{
+    TOidFile lib;
+    lib.add(entry("a"));
+    lib.add(entry("b"));
+    lib.add(entry("c", "c"));
+    TOidData other;
+    other.name = QStringLiteral("q");
+    lib.GetOidData(0)->assign(other);
+    lib.reindex();
+    lib.add(entry("q", "new"));
+    EXPECT_EQ(namesof(lib), QStringList({"b", "c", "q"}));
+    EXPECT_EQ(descriptionsof(lib), QStringList({"", "c", "new"}));
+}
+
+TEST(TOidFile, RenameOutsideTheListDoesNothing)
+{
+    TOidFile lib;
+    lib.add(entry("a"));
+    lib.rename(-1, QStringLiteral("z"));
+    lib.rename(1, QStringLiteral("z"));
+    EXPECT_EQ(namesof(lib), QStringList({"a"}));
 }
 
 TEST(TOidFile, NameIsUsableAsText)
@@ -280,7 +313,7 @@ TEST(TOidFile, RenamedDuplicateIsReplacedInLibraryOrder)
     TOidFile lib;
     lib.add(entry("a", "first"));
     lib.add(entry("b", "second"));
-    lib.GetOidData(1)->name = QStringLiteral("a"); // two entries named a now
+    lib.rename(1, QStringLiteral("a")); // two entries named a now
     lib.add(entry("a", "third"));
     EXPECT_EQ(descriptionsof(lib), QStringList({"second", "third"}));
     lib.add(entry("a", "fourth"));
