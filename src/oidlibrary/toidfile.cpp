@@ -329,8 +329,10 @@ QString TOidFile::loadfromfile(const QString &name)
 
     TXMLItem *root = doc.Root();
     const QString version = root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->Text();
+    // A version this program does not know is refused, not read as an empty
+    // library: saving that library would write it over the user's file.
     if (version != u"1" && version != u"2")
-        return QString();
+        return QStringLiteral("Unsupported oid library version \"%1\".").arg(version);
 
     for (std::unique_ptr<TOidData> &entry : entries)
         add(entry.release());

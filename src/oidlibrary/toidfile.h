@@ -69,9 +69,10 @@ public:
 
     // Reads a .oidlib file, adding its entries to those present (same names
     // replaced as by `add`) and replacing the lookup tables. Returns the
-    // empty text, or "Can not open encrypted oid file." for a file that does
-    // not start like an XML document. A file of another version than "1" or
-    // "2" reads nothing. Throws textfile::efileerror for an unreadable file,
+    // empty text, "Can not open encrypted oid file." for a file that does
+    // not start like an XML document, or "Unsupported oid library version
+    // "V"." for a version other than "1" and "2"; a refused file changes
+    // nothing. Throws textfile::efileerror for an unreadable file,
     // exmlerror for malformed XML (both leave the library unchanged) and
     // epropertyerror for a broken lookup table.
     QString loadfromfile(const QString &name);

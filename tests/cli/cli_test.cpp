@@ -155,6 +155,9 @@ TEST_F(CliTest, ExitStatusesAndErrorLines)
     const QString nofile = dir.filePath(QStringLiteral("no-such.mib"));
     const QString refused = dir.filePath(QStringLiteral("refused.oidlib"));
     writeText(refused, "\n<?xml version=\"1.0\"?><oidlist/>");
+    const QString newer = dir.filePath(QStringLiteral("newer.oidlib"));
+    writeText(newer, "<?xml version=\"1.0\"?><oidlist><system><version>3</version></system>"
+                     "<list><entry><name>a</name></entry></list></oidlist>");
     const QString odd = fixture(QStringLiteral("odd/ZQ-ODD-MIB.mib"));
 
     const struct {
@@ -169,6 +172,8 @@ TEST_F(CliTest, ExitStatusesAndErrorLines)
         {"missing import", {needs}, 2, needs + QStringLiteral(":3: Missing import module: ZQ-ABSENT-MIB\n"), false},
         {"unreadable file", {nofile}, 2, nofile + QStringLiteral(":1: *"), false},
         {"refused library", {"--into", refused}, 2, refused + QStringLiteral(":1: Can not open encrypted oid file.\n"), false},
+        {"library of an unknown version", {"--into", newer, basic()}, 2,
+         newer + QStringLiteral(":1: Unsupported oid library version \"3\".\n"), false},
         {"stops at the first error", {basic(), bad, odd}, 2, bad + QStringLiteral(":3: *"), false},
     };
     for (const auto &row : rows) {

@@ -562,21 +562,26 @@ TEST_F(TOidFileFile, AcceptedStartsAndVersions)
         const char *title;
         QByteArray bytes;
         int entries;
+        QString result = QString(); // what loadfromfile returns
     };
     const QByteArray one = "<entry><name>a</name></entry>";
     const QList<row> rows = {
         {"version 2", document(one), 1},
         {"version 1", document(one, "1"), 1},
-        {"version 3", document(one, "3"), 0},
-        {"version 2.0", document(one, "2.0"), 0},
-        {"no version", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list></oidlist>", 0},
+        // an unknown version is refused, so that a later save cannot write an
+        // empty library over the file
+        {"version 3", document(one, "3"), 0, "Unsupported oid library version \"3\"."},
+        {"version 2.0", document(one, "2.0"), 0, "Unsupported oid library version \"2.0\"."},
+        {"no version", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list></oidlist>", 0,
+         "Unsupported oid library version \"\"."},
         {"byte-order mark", "\xEF\xBB\xBF" + document(one), 1},
         {"byte-order mark and a processing instruction", "\xEF\xBB\xBF<?pi x?>" + document(one), 1},
         {"any root name, names in capitals",
          "<?xml version=\"1.0\"?><LIBRARY><SYSTEM><Version>2</Version></SYSTEM><LIST><ENTRY><NAME>a</NAME></ENTRY></LIST></LIBRARY>", 1},
         // entries are read while parsing, yet the version decides, wherever it stands
         {"version after the list", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list><system><version>2</version></system></oidlist>", 1},
-        {"version 3 after the list", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list><system><version>3</version></system></oidlist>", 0},
+        {"version 3 after the list", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list><system><version>3</version></system></oidlist>", 0,
+         "Unsupported oid library version \"3\"."},
         // only the first list counts, also an empty one
         {"empty first list", "<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><LIST/><list>" + one + "</list></oidlist>", 0},
         {"second list ignored", "<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><list>" + one + "</list><list><entry><name>b</name></entry></list></oidlist>", 1},
@@ -585,12 +590,25 @@ TEST_F(TOidFileFile, AcceptedStartsAndVersions)
     for (const row &r : rows) {
         SCOPED_TRACE(r.title);
         TOidFile lib;
-        EXPECT_EQ(lib.loadfromfile(write("accepted.oidlib", r.bytes)), QString());
+        EXPECT_EQ(lib.loadfromfile(write("accepted.oidlib", r.bytes)), r.result);
         EXPECT_EQ(lib.count(), r.entries);
         if (r.entries) {
             EXPECT_EQ(lib.GetOidData(0)->name, u"a");
         }
     }
+}
+
+TEST_F(TOidFileFile, UnknownVersionIsRefusedAndChangesNothing)
+{
+    TOidFile lib;
+    lib.add(entry("a", "kept"));
+    lib.Lookups.getitem(QStringLiteral("oid.kept"))->SetStrings(0, QStringLiteral("1"));
+    const QByteArray lookups = "<lookups><oid.new><cell col=\"0\">1</cell></oid.new></lookups>";
+    const QByteArray bytes = document("<entry><name>a</name><description>new</description></entry>", "3", lookups);
+    EXPECT_EQ(lib.loadfromfile(write("v3.oidlib", bytes)), u"Unsupported oid library version \"3\".");
+    EXPECT_EQ(descriptionsof(lib), QStringList({"kept"}));
+    ASSERT_EQ(lib.Lookups.Count(), 1);
+    EXPECT_EQ(lib.Lookups.getnames(0), u"oid.kept");
 }
 
 TEST_F(TOidFileFile, EveryChildOfListIsAnEntryAndLaterDuplicatesWin)
