@@ -28,13 +28,12 @@ struct tresult {
     QString err;
 };
 
-tresult run(const QStringList &args, const QString &program = fixture(QStringLiteral("program")),
-            bool endsprocess = false)
+tresult run(const QStringList &args, const QString &program = fixture(QStringLiteral("program")))
 {
     tresult r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
-    r.code = oidcli::runcli(args, program, out, err, false, endsprocess);
+    r.code = oidcli::runcli(args, program, out, err, false);
     out.flush();
     err.flush();
     return r;
@@ -85,28 +84,6 @@ TEST_F(CliTest, FullImportWritesTheLibraryAndTheReport)
     EXPECT_EQ(entryCount(again), 18);
     EXPECT_EQ(run({"import", "--into", output, "--std-folder", stdFolder(), "--output", again, basic()}).code, 0);
     EXPECT_EQ(entryCount(again), 18);
-}
-
-TEST_F(CliTest, LeavingTheMemoryToTheExitChangesNoResult)
-{
-    // As the program runs it: the library and the last file's modules are
-    // never freed. Two files, so that the first file's modules are.
-    const QStringList args = {"import", "--report", "--std-folder", stdFolder(), "--output", output, basic(), basic()};
-    const tresult freed = run(args);
-    ASSERT_EQ(freed.code, 0) << freed.err.toStdString();
-    QFile first(output);
-    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-    const QByteArray expected = first.readAll();
-    first.close();
-    ASSERT_TRUE(QFile::remove(output));
-
-    const tresult kept = run(args, fixture(QStringLiteral("program")), true);
-    EXPECT_EQ(kept.code, freed.code);
-    EXPECT_EQ(kept.out, freed.out);
-    EXPECT_EQ(kept.err, freed.err);
-    QFile second(output);
-    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_EQ(second.readAll(), expected);
 }
 
 TEST_F(CliTest, VerbosePrintsStatusLines)
