@@ -159,7 +159,8 @@ if [ ! -f "$mimexml" ]; then
   fail "no usr/share/mime/packages/oidwright.xml"
 else
   "$packagecheck" xml "$mimexml" || fail "oidwright.xml is no well-formed XML"
-  if ! update-mime-database "$usr/share/mime" >"$tmp/mime.log" 2>&1 || [ -s "$tmp/mime.log" ]; then
+  mkdir -p "$tmp/home"
+  if ! XDG_DATA_DIRS=$usr/share XDG_DATA_HOME=$tmp/home update-mime-database "$usr/share/mime" >"$tmp/mime.log" 2>&1 || [ -s "$tmp/mime.log" ]; then
     cat "$tmp/mime.log"
     fail "update-mime-database refused oidwright.xml"
   fi
@@ -167,11 +168,13 @@ else
   [ -f "$icons/mimetypes/application-x-oidlib+xml.svg" ] || fail "no icon for .oidlib files"
   if [ -f "$tmp/work/out.oidlib" ]; then
     cp "$tmp/work/out.oidlib" "$tmp/work/library"
-    mkdir -p "$tmp/home"
     for file in out.oidlib library; do
-      XDG_DATA_DIRS=$usr/share XDG_DATA_HOME=$tmp/home "$packagecheck" mime "$tmp/work/$file" application/x-oidlib+xml ||
+      XDG_DATA_DIRS=$usr/share:/usr/share XDG_DATA_HOME=$tmp/home "$packagecheck" mime "$tmp/work/$file" application/x-oidlib+xml ||
         fail "$file is not recognised as an OID library"
     done
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<note>oidlist</note>\n' >"$tmp/work/other"
+    XDG_DATA_DIRS=$usr/share:/usr/share XDG_DATA_HOME=$tmp/home "$packagecheck" mime "$tmp/work/other" application/xml ||
+      fail "other XML is taken for an OID library"
   fi
   if [ -f "$apps/com.zelquor.Oidwright.desktop" ]; then
     grep -qx 'MimeType=application/x-oidlib+xml;' "$apps/com.zelquor.Oidwright.desktop" ||
