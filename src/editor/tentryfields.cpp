@@ -73,8 +73,7 @@ void storefields(const TEntryFields &f, TOidData &e)
 
 void renameentry(TOidFile &lib, TOidData &e, const QString &newname)
 {
-    (void)lib; // the name's own type tells the library holding it
-    e.name = newname;
+    lib.rename(int(lib.Data().indexOf(&e)), newname);
 }
 
 } // namespace oidwright
