@@ -481,7 +481,10 @@ QString TForm1::statustext() const
 
 void TForm1::updatetitle()
 {
-    setWindowTitle(captionstring + filename);
+    // "[*]" in a title is Qt's placeholder for the modified mark; doubled it
+    // shows as written.
+    QString title = captionstring + filename;
+    setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 void TForm1::scheduleupdate()

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QWindow>
 #include <unistd.h>
 
 using namespace oidwright;
@@ -317,4 +318,13 @@ TEST_F(FileCommands, PartialSaveWritesCheckedEntriesAndSharedTablesOnce)
     form->POPrepareAction->trigger();
     form->POSaveButton->click();
     EXPECT_TRUE(form->FPartialActive);
+}
+
+TEST_F(FileCommands, TitleShowsAFileNameAsWritten)
+{
+    const QString file = libraryfile("odd [*] name.oidlib", {"A|G|x"});
+    form->LoadLibrary(file);
+    // What the title bar shows (the window system's title).
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->windowHandle()->title(), caption + file);
 }
