@@ -162,8 +162,11 @@ TEST_F(FileCommands, CloseAsksWithExitingWords)
     EXPECT_FALSE(form->close());
     EXPECT_EQ(dialogs->warnings,
               QStringList{"Your latest changes have not been saved yet.\n\rDo you want to save them before exiting?"});
+    // "Exit" closes the same way.
     dialogs->answers = {TAnswer::no};
-    EXPECT_TRUE(form->close());
+    form->Exit1->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dialogs->warnings.size(), 2);
     EXPECT_FALSE(form->listchanged);
 }
 
