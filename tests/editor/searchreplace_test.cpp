@@ -305,7 +305,8 @@ TEST(SearchDialog, CaptionsAndStateKeptBetweenUses)
     EXPECT_TRUE(executewithkey(dlg, TSearchMode::find, Qt::Key_Return));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Search"));
     EXPECT_EQ(dlg.okbutton->text(), QStringLiteral("Find"));
-    EXPECT_FALSE(dlg.replaceedit->isVisible());
+    EXPECT_TRUE(dlg.replaceedit->isHidden());
+    EXPECT_TRUE(dlg.replacelabel->isHidden());
 
     dlg.replaceedit->setText(QStringLiteral("out"));
     EXPECT_FALSE(executewithkey(dlg, TSearchMode::replace, Qt::Key_Escape));
