@@ -25,13 +25,6 @@ TOidData *entry(const QString &name)
     return e;
 }
 
-TSearchSettings findsettings(const QString &text, bool casesensitive = false)
-{
-    TSearchSettings s;
-    s.findtext = text;
-    s.casesensitive = casesensitive;
-    return s;
-}
 
 TEST(SearchMatching, Rules)
 {
@@ -283,11 +276,7 @@ bool executewithkey(Tsearchdlg &dlg, TSearchMode mode, Qt::Key key)
 
 TEST(SearchDialog, CaptionsAndStateKeptBetweenUses)
 {
-    int argc = 1;
-    char name[] = "editor_tests";
-    char *argv[] = {name, nullptr};
-    static QApplication *app = qApp ? nullptr : new QApplication(argc, argv);
-    (void)app;
+    ensureapp();
 
     Tsearchdlg dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Search"));

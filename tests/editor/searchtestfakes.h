@@ -7,12 +7,24 @@
 #include "htmlexport/htmlpage.h"
 #include "oidlibrary/toidfile.h"
 
+#include <QApplication>
 #include <QList>
 #include <QStringList>
 
 namespace searchtest {
 
 using namespace oidwright;
+
+// The application object widget tests need, made once.
+inline void ensureapp()
+{
+    if (qApp)
+        return;
+    static int argc = 1;
+    static char name[] = "editor_tests";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
 
 // The tree as the window builds it: Agent, Group and Name nodes in
 // depth-first order, a Name node only where the name differs from the
@@ -106,5 +118,14 @@ public:
     QStringList errors;
     QStringList opened;
 };
+
+
+inline TSearchSettings findsettings(const QString &text, bool casesensitive = false)
+{
+    TSearchSettings s;
+    s.findtext = text;
+    s.casesensitive = casesensitive;
+    return s;
+}
 
 } // namespace searchtest
