@@ -1,14 +1,15 @@
 // Search and replace on a 100,000-entry library (10 agents x 100 groups x
-// 100 names): "Find Next" from the top to a match near the end, and a
-// "Replace..." over every entry. Targets: at most 1 s each. Beside each, a
-// peer: the same scan with Qt's own case-blind QString::contains and
-// QString::replace, which fold all of Unicode and so are not what the
-// command may do, but show what a plain loop over the library costs.
+// 100 names), on the window's tree model: "Find Next" from the top to a
+// match near the end, and a "Replace..." over every entry with the tree
+// model rebuilt. Targets: at most 1 s each. Beside each, a peer: the same
+// scan with Qt's own case-blind QString::contains and QString::replace,
+// which fold all of Unicode and so are not what the command may do, but
+// show what a plain loop over the library costs.
 //
 //   search_bench [benchmark flags]
 
 #include "editor/searchreplace.h"
-#include "htmlexport/htmlpage.h"
+#include "editor/tlibrarytree.h"
 #include "oidlibrary/toidfile.h"
 
 #include <QList>
@@ -41,46 +42,28 @@ std::unique_ptr<TOidFile> makeLibrary()
     return lib;
 }
 
-// The tree's nodes in depth-first order, as the window builds them.
-class tflattree : public TSearchHost {
+// The window's tree model with the window's search state.
+class tmodelhost : public TSearchHost {
 public:
-    explicit tflattree(TOidFile &lib) : flib(lib) { build(); }
+    explicit tmodelhost(TOidFile &lib) : flib(lib), frenamer(lib) { model.build(lib); }
 
-    void build()
-    {
-        nodes.clear();
-        nodes.reserve(flib.count() + flib.count() / 50);
-        QString agent, group, name;
-        bool first = true;
-        for (TOidData *e : flib.Data()) {
-            const htmlexport::tnameparts p = htmlexport::splitname(e->name);
-            const bool newagent = first || p.agent != agent;
-            const bool newgroup = newagent || p.group != group;
-            if (newagent)
-                nodes.push_back(nullptr);
-            if (newgroup)
-                nodes.push_back(nullptr);
-            if (newgroup || p.name != name)
-                nodes.push_back(e);
-            agent = p.agent;
-            group = p.group;
-            name = p.name;
-            first = false;
-        }
-    }
-
-    qsizetype nodecount() const override { return nodes.size(); }
-    TOidData *nodeentry(qsizetype pos) const override { return nodes.at(pos); }
+    qsizetype nodecount() const override { return model.nodecount(); }
+    TOidData *nodeentry(qsizetype pos) const override { return model.entry(int(pos)); }
     qsizetype findpos() const override { return ffindpos; }
     void setfindpos(qsizetype pos) override { ffindpos = pos; }
     void selectnode(qsizetype) override {}
-    void renameentry(TOidData &entry, const QString &name) override { entry.name = name; }
-    void entriesreplaced() override {}
+    void renameentry(TOidData &entry, const QString &name) override { frenamer.rename(entry, name); }
+    void entriesreplaced() override
+    {
+        ffindpos = -1;
+        model.build(flib);
+    }
 
-    QList<TOidData *> nodes;
+    TLibraryTreeModel model;
 
 private:
     TOidFile &flib;
+    TEntryRenamer frenamer;
     qsizetype ffindpos = -1;
 };
 
@@ -95,7 +78,7 @@ TSearchSettings findsettings()
 void BM_FindNextFromTopToNearTheEnd(benchmark::State &state)
 {
     auto lib = makeLibrary();
-    tflattree tree(*lib);
+    tmodelhost tree(*lib);
     const TSearchSettings s = findsettings();
     for (auto _ : state) {
         const qsizetype pos = FindNextEntry(tree, -1, true, s);
@@ -129,7 +112,7 @@ BENCHMARK(BM_PeerContainsScan)->Unit(benchmark::kMillisecond);
 void BM_ReplaceOverAllEntries(benchmark::State &state)
 {
     auto lib = makeLibrary();
-    tflattree tree(*lib);
+    tmodelhost tree(*lib);
     TSearchSettings there;
     there.findtext = QStringLiteral("octets");
     there.replacetext = QStringLiteral("Bytes|");
@@ -142,13 +125,8 @@ void BM_ReplaceOverAllEntries(benchmark::State &state)
         const int changed = ReplaceInEntries(tree, forth ? there : back);
         if (changed != lib->count())
             state.SkipWithError("not every entry changed");
-        // What the rebuilt tree costs beyond the replacing is measured by the
-        // window's own benchmark; the library's name look-up is brought up
-        // to date here, as the next add or find would.
-        benchmark::DoNotOptimize(lib->findentry(QStringLiteral("x")));
-        state.PauseTiming();
-        tree.build();
-        state.ResumeTiming();
+        // The command's end: the tree model rebuilt (its view's share is in editor_bench).
+        tree.entriesreplaced();
         forth = !forth;
     }
 }
@@ -157,15 +135,17 @@ BENCHMARK(BM_ReplaceOverAllEntries)->Unit(benchmark::kMillisecond);
 void BM_PeerReplaceLoop(benchmark::State &state)
 {
     auto lib = makeLibrary();
+    TLibraryTreeModel model;
     bool forth = true;
     for (auto _ : state) {
         const QString from = forth ? QStringLiteral("octets") : QStringLiteral("Bytes|");
         const QString to = forth ? QStringLiteral("Bytes|") : QStringLiteral("Octets");
-        for (TOidData *e : lib->Data()) {
-            e->name = QString(e->name).replace(from, to, Qt::CaseInsensitive);
-            e->description.replace(from, to, Qt::CaseInsensitive);
+        const QList<TOidData *> &entries = lib->Data();
+        for (int i = 0; i < int(entries.size()); ++i) {
+            lib->rename(i, QString(entries[i]->name).replace(from, to, Qt::CaseInsensitive));
+            entries[i]->description.replace(from, to, Qt::CaseInsensitive);
         }
-        benchmark::DoNotOptimize(lib->findentry(QStringLiteral("x")));
+        model.build(*lib);
         forth = !forth;
     }
 }

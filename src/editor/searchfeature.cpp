@@ -1,7 +1,6 @@
 #include "editor/searchfeature.h"
 
 #include "editor/helpandpage.h"
-#include "editor/tentryfields.h"
 #include "editor/tform1.h"
 #include "editor/tsearchdlg.h"
 
@@ -10,17 +9,14 @@ namespace oidwright {
 // The window's tree, `findpos` and library as search and replace use them.
 class TSearchFeature::thost : public TSearchHost {
 public:
-    explicit thost(TForm1 &window) : fwindow(window) {}
+    explicit thost(TForm1 &window) : fwindow(window), frenamer(window.oidlist) {}
 
     qsizetype nodecount() const override { return fwindow.treemodel().nodecount(); }
     TOidData *nodeentry(qsizetype pos) const override { return fwindow.treemodel().entry(int(pos)); }
     qsizetype findpos() const override { return fwindow.findpos; }
     void setfindpos(qsizetype pos) override { fwindow.findpos = int(pos); }
     void selectnode(qsizetype pos) override { fwindow.selectnode(int(pos)); }
-    void renameentry(TOidData &entry, const QString &name) override
-    {
-        oidwright::renameentry(fwindow.oidlist, entry, name);
-    }
+    void renameentry(TOidData &entry, const QString &name) override { frenamer.rename(entry, name); }
     void entriesreplaced() override
     {
         fwindow.listchanged = true;
@@ -29,6 +25,7 @@ public:
 
 private:
     TForm1 &fwindow;
+    TEntryRenamer frenamer;
 };
 
 TSearchFeature::TSearchFeature(TForm1 &window) : QObject(&window), fhost(std::make_unique<thost>(window))

@@ -1,7 +1,7 @@
 #include "editor/searchreplace.h"
 
 #include "editor/teditordialogs.h"
-#include "oidlibrary/toiddata.h"
+#include "oidlibrary/toidfile.h"
 #include "textfile/asciicase.h"
 
 #include <QList>
@@ -132,6 +132,23 @@ int ReplaceInEntries(TSearchHost &tree, const TSearchSettings &settings)
             ++changedentries;
     }
     return changedentries;
+}
+
+void TEntryRenamer::rename(TOidData &entry, const QString &name)
+{
+    auto it = fpositions.constFind(&entry);
+    if (it == fpositions.cend() || flib.GetOidData(*it) != &entry) {
+        // The library changed since the positions were taken.
+        fpositions.clear();
+        const QList<TOidData *> &entries = flib.Data();
+        fpositions.reserve(entries.size());
+        for (int i = 0; i < int(entries.size()); ++i)
+            fpositions.insert(entries.at(i), i);
+        it = fpositions.constFind(&entry);
+        if (it == fpositions.cend())
+            return;
+    }
+    flib.rename(*it, name);
 }
 
 QString TSearchCommands::notfoundmessage(const QString &findtext)

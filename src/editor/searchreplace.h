@@ -5,10 +5,12 @@
 // The window binds the tree through TSearchHost and the search dialog
 // through TSearchDialog; tests answer both with fakes.
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
 class TOidData;
+class TOidFile;
 
 namespace oidwright {
 
@@ -85,6 +87,21 @@ qsizetype FindNextEntry(const TSearchHost &tree, qsizetype from, bool forwards, 
 // node, in tree order; entries without a node of their own stay as they
 // are. Returns the number of entries changed. Does not rebuild anything.
 int ReplaceInEntries(TSearchHost &tree, const TSearchSettings &settings);
+
+// Renames entries of one library given the entries themselves. The library
+// renames by position, and finding an entry's position walks the library:
+// once per entry of a replace over a large library that would cost the
+// square of its size, so the positions are taken once and checked on use.
+class TEntryRenamer {
+public:
+    explicit TEntryRenamer(TOidFile &lib) : flib(lib) {}
+    // Gives `entry` the name; an entry the library does not hold is left alone.
+    void rename(TOidData &entry, const QString &name);
+
+private:
+    TOidFile &flib;
+    QHash<const TOidData *, int> fpositions;
+};
 
 // How the search dialog is shown.
 enum class TSearchMode { find, replace };

@@ -259,12 +259,15 @@ TEST(SearchReplace, ReplacesInEveryChosenFieldAndGrowsEveryName)
     }
     EXPECT_EQ(tree.renames, 500);
     // The new names split into agent "aGg", group "" and name "Gg|k|nI": every
-    // entry keeps a node and the library finds it under its new name.
+    // entry keeps a node.
     qsizetype namenodes = 0;
     for (const TOidData *e : tree.nodes)
         namenodes += e != nullptr;
     EXPECT_EQ(namenodes, 500);
-    EXPECT_EQ(lib.findentry(QStringLiteral("aGg||Gg|3|n10")), lib.GetOidData(10));
+    // The library knows the new names: adding one replaces the renamed entry.
+    lib.add(entry(QStringLiteral("aGg||Gg|3|n10")));
+    EXPECT_EQ(lib.count(), 500);
+    EXPECT_EQ(lib.GetOidData(10)->name, QStringLiteral("aGg||Gg|4|n11"));
 }
 
 // Runs the dialog and presses key once it is shown.

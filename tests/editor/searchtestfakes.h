@@ -31,7 +31,7 @@ inline void ensureapp()
 // entry before it.
 class tfaketree : public TSearchHost {
 public:
-    explicit tfaketree(TOidFile &lib) : flib(lib) { build(); }
+    explicit tfaketree(TOidFile &lib) : flib(lib), frenamer(lib) { build(); }
 
     void build()
     {
@@ -63,7 +63,7 @@ public:
     void selectnode(qsizetype pos) override { selected << pos; }
     void renameentry(TOidData &entry, const QString &name) override
     {
-        entry.name = name;
+        frenamer.rename(entry, name);
         ++renames;
     }
     void entriesreplaced() override
@@ -82,6 +82,7 @@ public:
 
 private:
     TOidFile &flib;
+    TEntryRenamer frenamer;
     qsizetype ffindpos = -1;
 };
 
