@@ -1,6 +1,7 @@
 // "Help..." and "Write to HTML": where the pages lie and a page that cannot be written.
 
 #include "editor/helpandpage.h"
+#include "htmlexport/htmlpage.h"
 #include "searchtestfakes.h"
 #include "textfile/textfile.h"
 
@@ -19,7 +20,7 @@ TEST(HelpAndPage, HelpOpensThePageBesideTheProgram)
 {
     trecordingdialogs dialogs;
     openhelppage(QStringLiteral("/opt/oidwright"), dialogs);
-    EXPECT_EQ(dialogs.opened, QStringList{QStringLiteral("/opt/oidwright/doc/ZelquorOidwright.htm")});
+    EXPECT_EQ(dialogs.documents, QStringList{QStringLiteral("/opt/oidwright/doc/ZelquorOidwright.htm")});
     EXPECT_TRUE(dialogs.errors.isEmpty() && dialogs.informations.isEmpty());
 }
 

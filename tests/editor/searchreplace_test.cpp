@@ -260,10 +260,7 @@ TEST(SearchReplace, ReplacesInEveryChosenFieldAndGrowsEveryName)
     EXPECT_EQ(tree.renames, 500);
     // The new names split into agent "aGg", group "" and name "Gg|k|nI": every
     // entry keeps a node.
-    qsizetype namenodes = 0;
-    for (const TOidData *e : tree.nodes)
-        namenodes += e != nullptr;
-    EXPECT_EQ(namenodes, 500);
+    EXPECT_EQ(tree.model.namecount(), 500);
     // The library knows the new names: adding one replaces the renamed entry.
     lib.add(entry(QStringLiteral("aGg||Gg|3|n10")));
     EXPECT_EQ(lib.count(), 500);
@@ -279,7 +276,7 @@ bool executewithkey(Tsearchdlg &dlg, TSearchMode mode, Qt::Key key)
 
 TEST(SearchDialog, CaptionsAndStateKeptBetweenUses)
 {
-    ensureapp();
+    ensureapplication();
 
     Tsearchdlg dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Search"));

@@ -1,63 +1,35 @@
 #pragma once
-// Fakes for the search tests: the tree as a list of nodes, the search
-// dialog and the window's message boxes, each recording what it was asked.
+// Fakes for the search tests: the tree model with the search state and the search
+// dialog, each recording what it was asked. The window's message boxes are
+// the shared recording fake (editortesthelpers.h).
 
 #include "editor/searchreplace.h"
-#include "editor/teditordialogs.h"
-#include "htmlexport/htmlpage.h"
+#include "editor/tlibrarytree.h"
 #include "oidlibrary/toidfile.h"
+#include "editortesthelpers.h"
 
-#include <QApplication>
 #include <QList>
 #include <QStringList>
 
 namespace searchtest {
 
 using namespace oidwright;
+using trecordingdialogs = editortest::TRecordingDialogs;
+using editortest::ensureapplication;
 
-// The application object widget tests need, made once.
-inline void ensureapp()
-{
-    if (qApp)
-        return;
-    static int argc = 1;
-    static char name[] = "editor_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-// The tree as the window builds it: Agent, Group and Name nodes in
-// depth-first order, a Name node only where the name differs from the
-// entry before it.
+// The window's tree model with the window's search state around it.
 class tfaketree : public TSearchHost {
 public:
     explicit tfaketree(TOidFile &lib) : flib(lib), frenamer(lib) { build(); }
 
     void build()
     {
-        nodes.clear();
+        model.build(flib);
         ffindpos = -1;
-        QString agent, group, name;
-        bool first = true;
-        for (TOidData *e : flib.Data()) {
-            const htmlexport::tnameparts p = htmlexport::splitname(e->name);
-            const bool newagent = first || p.agent != agent;
-            const bool newgroup = newagent || p.group != group;
-            if (newagent)
-                nodes.push_back(nullptr);
-            if (newgroup)
-                nodes.push_back(nullptr);
-            if (newgroup || p.name != name)
-                nodes.push_back(e);
-            agent = p.agent;
-            group = p.group;
-            name = p.name;
-            first = false;
-        }
     }
 
-    qsizetype nodecount() const override { return nodes.size(); }
-    TOidData *nodeentry(qsizetype pos) const override { return nodes.at(pos); }
+    qsizetype nodecount() const override { return model.nodecount(); }
+    TOidData *nodeentry(qsizetype pos) const override { return model.entry(int(pos)); }
     qsizetype findpos() const override { return ffindpos; }
     void setfindpos(qsizetype pos) override { ffindpos = pos; }
     void selectnode(qsizetype pos) override { selected << pos; }
@@ -73,9 +45,9 @@ public:
     }
 
     // The name of the entry selected last, or "" when nothing was selected.
-    QString selectedname() const { return selected.isEmpty() ? QString() : nodes.at(selected.last())->name; }
+    QString selectedname() const { return selected.isEmpty() ? QString() : model.entry(int(selected.last()))->name; }
 
-    QList<TOidData *> nodes;
+    TLibraryTreeModel model;
     QList<qsizetype> selected;
     int renames = 0;
     int replacedcalls = 0;
@@ -100,25 +72,6 @@ public:
     QList<TSearchMode> modes;
 };
 
-class trecordingdialogs : public TEditorDialogs {
-public:
-    TAnswer askwarning(const QString &) override { return TAnswer::cancel; }
-    TAnswer askconfirmation(const QString &) override { return TAnswer::cancel; }
-    void showinformation(const QString &text) override { informations << text; }
-    void showerror(const QString &text) override { errors << text; }
-    QString chooseopenfile(const TFileDialogSpec &) override { return {}; }
-    QStringList chooseopenfiles(const TFileDialogSpec &) override { return {}; }
-    QString choosesavefile(const TFileDialogSpec &) override { return {}; }
-    bool opendocument(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-
-    QStringList informations;
-    QStringList errors;
-    QStringList opened;
-};
 
 
 inline TSearchSettings findsettings(const QString &text, bool casesensitive = false)

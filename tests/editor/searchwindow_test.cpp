@@ -4,6 +4,7 @@
 #include "editor/searchfeature.h"
 #include "editor/tform1.h"
 #include "editor/tsearchdlg.h"
+#include "htmlexport/htmlpage.h"
 #include "searchtestfakes.h"
 #include "textfile/textfile.h"
 
@@ -20,7 +21,7 @@ class SearchWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureapp();
+        ensureapplication();
         ASSERT_TRUE(home.isValid());
         qputenv("OIDWRIGHT_HOME", home.path().toUtf8());
         auto recording = std::make_unique<trecordingdialogs>();
@@ -112,7 +113,7 @@ TEST_F(SearchWindowTest, TheRealDialogIsMadeOnceAndKept)
 TEST_F(SearchWindowTest, HelpOpensThePageBesideTheProgram)
 {
     window->Help2Click();
-    EXPECT_EQ(dialogs->opened, QStringList{QDir(home.path()).filePath(QStringLiteral("doc/ZelquorOidwright.htm"))});
+    EXPECT_EQ(dialogs->documents, QStringList{QDir(home.path()).filePath(QStringLiteral("doc/ZelquorOidwright.htm"))});
 }
 
 TEST_F(SearchWindowTest, WriteToHtmlWritesBesideTheProgramOrShowsTheError)
