@@ -8,12 +8,6 @@ namespace oidwright {
 void TForm1::MIB1Click() {}
 void TForm1::ShowLog1Click() {}
 void TForm1::About1Click() {}
-void TForm1::FindActionExecute() {}
-void TForm1::FindNextActionExecute() {}
-void TForm1::FindPreviousActionExecute() {}
-void TForm1::Findreplace1Click() {}
-void TForm1::WritetoHTML1Click() {}
-void TForm1::Help2Click() {}
 void TForm1::ImportProgress(const void *, const QString &, const QString &) {}
 void TForm1::ImportStatus(const void *, const QString &) {}
 
