@@ -116,7 +116,7 @@ void BM_StockTreeWidgetBuild(benchmark::State &state)
         QTreeWidgetItem *agent = nullptr, *group = nullptr;
         QString pa, pg, pn;
         for (TOidData *e : lib.Data()) {
-            const oidwright::TNameParts p = oidwright::splitname(e->name);
+            const TNameParts p = splitname(e->name);
             bool newagent = false, newgroup = false;
             if (!agent || p.agent != pa) {
                 agent = new QTreeWidgetItem(&tree, QStringList{p.agent});

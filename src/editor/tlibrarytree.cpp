@@ -4,28 +4,6 @@
 
 namespace oidwright {
 
-TNameParts splitname(QStringView fullname)
-{
-    const auto cut = [](QStringView part) { return part.left(maxnamepart).toString(); };
-    const qsizetype first = fullname.indexOf(u'|');
-    if (first < 0) {
-        QString whole = cut(fullname);
-        return {whole, whole, whole};
-    }
-    TNameParts parts;
-    parts.agent = cut(fullname.left(first));
-    const QStringView rest = fullname.mid(first + 1);
-    const qsizetype second = rest.indexOf(u'|');
-    if (second < 0) {
-        parts.group = cut(rest);
-        parts.name = parts.group;
-    } else {
-        parts.group = cut(rest.left(second));
-        parts.name = cut(rest.mid(second + 1));
-    }
-    return parts;
-}
-
 TLibraryTreeModel::TLibraryTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
 
 TLibraryTreeModel::~TLibraryTreeModel() = default;
@@ -59,26 +37,8 @@ void TLibraryTreeModel::build(const TOidFile &lib)
     QStringView prevagent, prevgroup, prevname;
     bool first = true;
     for (TOidData *e : entries) {
-        const QStringView full(e->name);
         // Split without copying; only texts that become nodes are copied.
-        QStringView agent, group, name;
-        const qsizetype p1 = full.indexOf(u'|');
-        if (p1 < 0) {
-            agent = group = name = full;
-        } else {
-            agent = full.left(p1);
-            const QStringView rest = full.mid(p1 + 1);
-            const qsizetype p2 = rest.indexOf(u'|');
-            if (p2 < 0) {
-                group = name = rest;
-            } else {
-                group = rest.left(p2);
-                name = rest.mid(p2 + 1);
-            }
-        }
-        agent = agent.left(maxnamepart);
-        group = group.left(maxnamepart);
-        name = name.left(maxnamepart);
+        const auto [agent, group, name] = splitnameviews(QStringView(e->name));
 
         bool newagent = false, newgroup = false;
         if (first || agent != prevagent) {

@@ -4,6 +4,8 @@
 // tests and benchmarks use it directly. The tree is rebuilt, never edited node
 // by node.
 
+#include "oidlibrary/nameparts.h"
+
 #include <QAbstractItemModel>
 #include <QString>
 #include <QStringView>
@@ -13,21 +15,6 @@ class TOidData;
 class TOidFile;
 
 namespace oidwright {
-
-// Longest Agent, Group or Name text taken from an entry's name.
-inline constexpr qsizetype maxnamepart = 1024;
-
-// An entry's name split into the three tree texts.
-struct TNameParts {
-    QString agent;
-    QString group;
-    QString name;
-};
-
-// Splits at the first and second "|": no "|" gives the whole name three
-// times, one "|" gives its second part as Group and Name; each part is cut
-// to maxnamepart characters.
-TNameParts splitname(QStringView fullname);
 
 // A node's place in the tree: 0 Agent, 1 Group, 2 Name.
 enum TNodeLevel { nlAgent = 0, nlGroup = 1, nlName = 2 };

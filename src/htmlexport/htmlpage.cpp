@@ -1,35 +1,10 @@
 #include "htmlexport/htmlpage.h"
 
+#include "oidlibrary/nameparts.h"
 #include "oidlibrary/toidfile.h"
 #include "textfile/textfile.h"
 
 namespace htmlexport {
-
-namespace {
-
-// The longest remainder of a name the tree takes after a separator.
-constexpr qsizetype maxremainder = 1024;
-
-} // namespace
-
-tnameparts splitname(const QString &name)
-{
-    const qsizetype first = name.indexOf(u'|');
-    if (first < 0)
-        return {name, name, name};
-    tnameparts parts;
-    parts.agent = name.left(first);
-    const QString rest = name.mid(first + 1, maxremainder);
-    const qsizetype second = rest.indexOf(u'|');
-    if (second < 0) {
-        parts.group = rest;
-        parts.name = rest;
-    } else {
-        parts.group = rest.left(second);
-        parts.name = rest.mid(second + 1);
-    }
-    return parts;
-}
 
 QString pagegroup(const QString &group)
 {
@@ -70,7 +45,7 @@ QString htmlpage(const TOidFile &lib)
     QString lastagent;
     QString lastgroup;
     for (const TOidData *e : entries) {
-        const tnameparts parts = splitname(e->name);
+        const TNameParts parts = splitname(e->name);
         const QString group = pagegroup(parts.group);
         if (parts.agent != lastagent) {
             const QString agent = escapehtml(parts.agent);
@@ -99,7 +74,7 @@ QString htmlpage(const TOidFile &lib)
     // The table: a heading row per group, two rows per entry.
     lastgroup.clear();
     for (const TOidData *e : entries) {
-        const tnameparts parts = splitname(e->name);
+        const TNameParts parts = splitname(e->name);
         const QString group = pagegroup(parts.group);
         if (group != lastgroup) {
             const QString g = escapehtml(group);

@@ -16,17 +16,6 @@ namespace htmlexport {
 // The file name the window writes.
 inline constexpr const char *pagefilename = "mibinfo.html";
 
-// An entry's name split as the library tree splits it: Agent before the
-// first "|"; of the rest (at most 1024 characters) Group before the next
-// "|" and Name after it. Without "|" all three are the whole name; with one,
-// Group and Name are both the second part.
-struct tnameparts {
-    QString agent;
-    QString group;
-    QString name;
-};
-tnameparts splitname(const QString &name);
-
 // The Group text as the page shows it: cut at the first "#", then at the first ":".
 QString pagegroup(const QString &group);
 

@@ -18,36 +18,6 @@ QStringList outline(const TLibraryTreeModel &m)
 
 } // namespace
 
-TEST(SplitName, TakesAgentGroupAndTheRest)
-{
-    struct tcase {
-        QString name, agent, group, rest;
-    } cases[] = {
-        {"A|G|x", "A", "G", "x"},
-        {"A|G|x|y", "A", "G", "x|y"},
-        {"plain", "plain", "plain", "plain"},
-        {"A|G", "A", "G", "G"},
-        {"||", "", "", ""},
-        {"", "", "", ""},
-    };
-    for (const tcase &c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
-        const TNameParts p = splitname(c.name);
-        EXPECT_EQ(p.agent, c.agent);
-        EXPECT_EQ(p.group, c.group);
-        EXPECT_EQ(p.name, c.rest);
-    }
-}
-
-TEST(SplitName, CutsEachPartTo1024Characters)
-{
-    const QString longtext(1500, u'a');
-    const TNameParts p = splitname(longtext + u'|' + longtext + u'|' + longtext);
-    EXPECT_EQ(p.agent.size(), 1024);
-    EXPECT_EQ(p.group.size(), 1024);
-    EXPECT_EQ(p.name.size(), 1024);
-}
-
 TEST(BuildTree, GroupsOnlyNeighbours)
 {
     struct tcase {

@@ -82,29 +82,6 @@ TEST(HtmlPage, EachAgentBlockOpensAListAndAgentsRepeatWhenApart)
     EXPECT_EQ(page.count(QStringLiteral("<h2>Group: \"G\"</h2>")), 1);
 }
 
-TEST(HtmlPage, SplitsNamesAsTheTreeDoes)
-{
-    struct tcase {
-        QString name, agent, group, leaf;
-    };
-    const QString longrest = QString(1100, u'n');
-    const tcase cases[] = {
-        {QStringLiteral("A|G|x"), QStringLiteral("A"), QStringLiteral("G"), QStringLiteral("x")},
-        {QStringLiteral("A|G|x|y"), QStringLiteral("A"), QStringLiteral("G"), QStringLiteral("x|y")},
-        {QStringLiteral("plain"), QStringLiteral("plain"), QStringLiteral("plain"), QStringLiteral("plain")},
-        {QStringLiteral("A|G"), QStringLiteral("A"), QStringLiteral("G"), QStringLiteral("G")},
-        {QStringLiteral("||"), QString(), QString(), QString()},
-        {QStringLiteral("A|G|") + longrest, QStringLiteral("A"), QStringLiteral("G"), longrest.left(1022)},
-    };
-    for (const tcase &c : cases) {
-        SCOPED_TRACE(c.name.left(40).toStdString());
-        const htmlexport::tnameparts p = htmlexport::splitname(c.name);
-        EXPECT_EQ(p.agent, c.agent);
-        EXPECT_EQ(p.group, c.group);
-        EXPECT_EQ(p.name, c.leaf);
-    }
-}
-
 TEST(HtmlPage, ShortensGroupsAtHashThenColon)
 {
     const std::pair<QString, QString> cases[] = {
