@@ -87,6 +87,8 @@ int runoidwright(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Zelquor"));
     QCoreApplication::setApplicationName(QStringLiteral("Oidwright"));
     QCoreApplication::setApplicationVersion(QStringLiteral(OIDWRIGHT_VERSION));
+    // Ties the window to its menu entry and icon on the desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.zelquor.Oidwright"));
     TForm1 form;
     // Centred on the screen, and never larger than it.
     if (const QScreen *screen = form.screen()) {
