@@ -1,0 +1,53 @@
+#include "editor/mibprogress.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace oidwright {
+
+TProgressForm::TProgressForm(QWidget *mainwindow)
+    : QWidget(mainwindow, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      fmainwindow(mainwindow)
+{
+    setObjectName(QStringLiteral("ProgressForm"));
+    setWindowTitle(QStringLiteral("Importing..."));
+    setFixedSize(320, 71);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::RichText);
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    Label1->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(Label1);
+}
+
+void TProgressForm::showcentred()
+{
+    QRect area;
+    if (fmainwindow && fmainwindow->isVisible())
+        area = fmainwindow->frameGeometry();
+    else if (const QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid()) {
+        QRect r(QPoint(0, 0), frameGeometry().size());
+        r.moveCenter(area.center());
+        move(r.topLeft());
+    }
+    show();
+    raise();
+}
+
+void TProgressForm::setlabel(const QString &html)
+{
+    Label1->setText(html);
+}
+
+QString TProgressForm::label() const
+{
+    return Label1->text();
+}
+
+} // namespace oidwright
