@@ -26,18 +26,25 @@ TProgressForm::TProgressForm(QWidget *mainwindow)
 
 void TProgressForm::showcentred()
 {
+    // Placed before it shows, and again once the frame's size is known.
+    centre();
+    show();
+    centre();
+    raise();
+}
+
+void TProgressForm::centre()
+{
     QRect area;
     if (fmainwindow && fmainwindow->isVisible())
         area = fmainwindow->frameGeometry();
     else if (const QScreen *screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
-    if (area.isValid()) {
-        QRect r(QPoint(0, 0), frameGeometry().size());
-        r.moveCenter(area.center());
-        move(r.topLeft());
-    }
-    show();
-    raise();
+    if (!area.isValid())
+        return;
+    QRect r(QPoint(0, 0), frameGeometry().size());
+    r.moveCenter(area.center());
+    move(r.topLeft());
 }
 
 void TProgressForm::setlabel(const QString &html)

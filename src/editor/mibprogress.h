@@ -23,6 +23,8 @@ public:
     QLabel *Label1 = nullptr;
 
 private:
+    void centre();
+
     QWidget *fmainwindow;
 };
 

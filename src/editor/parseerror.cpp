@@ -26,14 +26,27 @@ private:
 
 namespace {
 
+} // namespace
+
+bool isfixedpitch(const QFont &font)
+{
+    // Measured: font configurations do not always flag monospaced fonts.
+    const QFontMetrics m(font);
+    return m.horizontalAdvance(u'i') == m.horizontalAdvance(u'W') && m.horizontalAdvance(u'.') == m.horizontalAdvance(u'M');
+}
+
+namespace {
+
 QFont sourcefont()
 {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    if (!QFontInfo(font).fixedPitch())
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
+    if (!isfixedpitch(font)) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(10);
+    }
     return font;
 }
 

@@ -12,6 +12,9 @@ class QPushButton;
 
 namespace oidwright {
 
+// Whether every character of font has the same width.
+bool isfixedpitch(const QFont &font);
+
 // A read-only source view: fixed-pitch font, line numbers in a gutter, a
 // right-margin line, no word wrap, tab width 4, one active line.
 class TSourceView : public QPlainTextEdit {
