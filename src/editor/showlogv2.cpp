@@ -52,17 +52,42 @@ Tlogwindow::Tlogwindow(TLogSaver &saver, QWidget *parent) : QDialog(parent), fsa
 
 void Tlogwindow::setlines(const QStringList &lines)
 {
+    // A big import leaves tens of thousands of lines, which the text area
+    // takes a while to hold; they go in when the window is shown.
+    flines = lines;
+    fpending = true;
+    if (isVisible())
+        filltext();
+}
+
+void Tlogwindow::filltext() const
+{
+    if (!fpending)
+        return;
+    fpending = false;
+    qsizetype size = 0;
+    for (const QString &line : std::as_const(flines))
+        size += line.size() + 1;
     QString text;
-    for (const QString &line : lines) {
+    text.reserve(size);
+    for (const QString &line : std::as_const(flines)) {
         text += line;
         text += u'\n';
     }
+    flines.clear();
     Memo1->setPlainText(text);
 }
 
 QString Tlogwindow::text() const
 {
+    filltext();
     return Memo1->toPlainText();
+}
+
+void Tlogwindow::showEvent(QShowEvent *e)
+{
+    filltext();
+    QDialog::showEvent(e);
 }
 
 void Tlogwindow::showorraise()
@@ -80,7 +105,7 @@ void Tlogwindow::Button1Click()
 
 void Tlogwindow::Button2Click()
 {
-    fsaver.save(Memo1->toPlainText());
+    fsaver.save(text());
 }
 
 } // namespace oidwright

@@ -32,8 +32,15 @@ public slots:
     void Button1Click();
     void Button2Click();
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    void filltext() const;
+
     TLogSaver &fsaver;
+    mutable QStringList flines;
+    mutable bool fpending = false;
 };
 
 } // namespace oidwright

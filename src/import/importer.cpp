@@ -548,12 +548,14 @@ void timportrun::convert(int index)
     stat.addoid(added->name, added->oid, 2);
 
     if (verboseOf(flib) >= 2 && hasStatus(flib)) {
-        QString trace;
-        for (qsizetype e = 0; e < chain.count(); ++e) {
+        // The chain's last element comes first; appended in that order, so
+        // that the line is not copied once per element.
+        QString line = object.name() + QStringLiteral(":  ");
+        for (qsizetype e = chain.count() - 1; e >= 0; --e) {
             const tmibentry *el = chain.at(e);
-            trace = el->name() + u'(' + el->value().join(u',') + u')' + QStringLiteral(" -> ") + trace;
+            line += el->name() + u'(' + el->value().join(u',') + u')' + QStringLiteral(" -> ");
         }
-        statusOf(flib, object.name() + QStringLiteral(":  ") + trace);
+        statusOf(flib, line);
     }
 }
 
