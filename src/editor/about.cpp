@@ -1,7 +1,6 @@
 #include "editor/about.h"
 
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -9,14 +8,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace oidwright {
 
 const char *const abouttemplate =
     "<b><FONT size=\"10\">*version*</FONT></b><br><br>"
-    "Turns SNMP MIB modules into OID libraries for the Orvane Network Monitor.<br>"
-    "Copyright &copy; Zelquor. All rights reserved.";
+    "Turns SNMP MIB modules into OID libraries.<br>"
+    "Copyright &copy; Zelquor.";
 
 namespace {
 
@@ -101,29 +99,23 @@ TAboutdlg::TAboutdlg(const QString &title, QWidget *parent) : QDialog(parent)
     setPalette(white);
     setAutoFillBackground(true);
 
+    // A fixed-size box: the controls sit where they are put.
+    setFixedSize(399, 142);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(aboutbanner(QSize(399, 46)));
-    Image1->setFixedSize(399, 46);
+    Image1->setGeometry(0, 0, 399, 42);
+    Image1->setPixmap(aboutbanner(Image1->size()));
     HTMLabel1 = new QLabel(this);
     HTMLabel1->setObjectName(QStringLiteral("HTMLabel1"));
     HTMLabel1->setTextFormat(Qt::RichText);
     HTMLabel1->setText(forqtlabel(abouttext(title)));
     HTMLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    HTMLabel1->setGeometry(12, 50, 399 - 24, 142 - 50 - 4);
     Button1 = new QPushButton(QStringLiteral("Close"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(10, 0, 10, 8);
-    bottom->addWidget(HTMLabel1, 1);
-    bottom->addWidget(Button1, 0, Qt::AlignRight | Qt::AlignBottom);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(Image1);
-    layout->addLayout(bottom, 1);
-    setFixedSize(399, 142);
+    const QSize button = Button1->sizeHint().expandedTo(QSize(80, 0));
+    Button1->setGeometry(399 - 12 - button.width(), 142 - 10 - button.height(), button.width(), button.height());
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(0, 0), size());
         r.moveCenter(screen->availableGeometry().center());

@@ -20,7 +20,7 @@ TProgressForm::TProgressForm(QWidget *mainwindow)
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Label1->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(Label1);
 }
 
@@ -49,12 +49,18 @@ void TProgressForm::centre()
 
 void TProgressForm::setlabel(const QString &html)
 {
-    Label1->setText(html);
+    flabel = html;
+    // "<center>" starts a paragraph of its own in a Qt label, so a line break
+    // right before it would leave an empty line, which the window has no
+    // room for.
+    QString shown = html;
+    shown.replace(QStringLiteral("<br><center>"), QStringLiteral("<center>"), Qt::CaseInsensitive);
+    Label1->setText(shown);
 }
 
 QString TProgressForm::label() const
 {
-    return Label1->text();
+    return flabel;
 }
 
 } // namespace oidwright

@@ -26,6 +26,7 @@ private:
     void centre();
 
     QWidget *fmainwindow;
+    QString flabel;
 };
 
 } // namespace oidwright

@@ -39,7 +39,7 @@ Tlogwindow::Tlogwindow(TLogSaver &saver, QWidget *parent) : QDialog(parent), fsa
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Memo1, 1);
     layout->addLayout(bar);
-    resize(640, 480);
+    resize(780, 500);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(0, 0), size());
         r.moveCenter(screen->availableGeometry().center());
