@@ -102,7 +102,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    int objects = 4000;
+    int objects = 10000;
     int filecount = 3;
     int runs = 5;
     QStringList files;
