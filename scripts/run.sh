@@ -1,10 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the importer.
+# Installs what is missing, builds, and starts the importer's window. Where no
+# display can be opened, oidwright says so in one line and names oidwright-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-if [ -x build/src/editor/oidwright ]; then
-  exec build/src/editor/oidwright "$@"
-fi
-echo "The importer's window is not built yet; starting the command-line importer instead." >&2
-exec build/src/cli/oidwright-cli "${@:---help}"
+exec build/src/editor/oidwright "$@"

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libpugixml-dev nettle-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  dpkg-dev file desktop-file-utils shared-mime-info appstream  # the Debian package and its test
 )
 
 missing=()

@@ -3,7 +3,6 @@
 #include "import/importer.h"
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/toidfile.h"
-#include "platform/keepuntilexit.h"
 #include "proptables/zelproperty.h"
 #include "textfile/textfile.h"
 #include "xml/xmldocument.h"
@@ -11,9 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <exception>
-#include <memory>
 #include <optional>
 
 namespace oidcli {
@@ -219,10 +216,6 @@ QString programfolder()
     const QString home = qEnvironmentVariable("OIDWRIGHT_HOME");
     if (!home.isEmpty())
         return home;
-#ifdef Q_OS_LINUX
-    if (!QCoreApplication::instance())
-        return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-#endif
     return QCoreApplication::applicationDirPath();
 }
 
@@ -240,7 +233,7 @@ QString positionedError(const QString &path, int position, const QString &messag
 }
 
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
-           bool showprogress, bool endsprocess)
+           bool showprogress)
 {
     toptions o;
     try {
@@ -267,12 +260,7 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         return exitError;
     };
 
-    auto ownedlib = std::make_unique<TOidFile>();
-    TOidFile &lib = *ownedlib;
-    const auto keep = qScopeGuard([&] {
-        if (endsprocess)
-            platform::keepuntilexit(std::move(ownedlib));
-    });
+    TOidFile lib;
     if (o.into) {
         try {
             const QString message = lib.loadfromfile(*o.into);
@@ -311,13 +299,12 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
     bool allok = true;
     for (qsizetype f = 0; f < o.files.size(); ++f) {
         const QString &file = o.files.at(f);
-        const bool lastwork = endsprocess && f == o.files.size() - 1;
         if (!QFileInfo(stdfolder).isDir()) {
             err << "Missing directory with standard mib files: " << stdfolder << "\n";
             err.flush();
         }
         try {
-            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, lastwork);
+            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder);
             progressline.clear();
             if (!ok)
                 allok = false;

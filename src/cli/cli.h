@@ -22,12 +22,9 @@ QString programfolder();
 
 // Runs the command line `args` (without the program name). out gets reports,
 // status lines, help and version; err gets errors, warnings and, when
-// showprogress is set, a one-line progress display. endsprocess: the
-// process ends when this returns, so the library and the last file's parsed
-// modules are left for the system to reclaim at exit instead of being freed
-// one by one.
+// showprogress is set, a one-line progress display.
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
-           bool showprogress, bool endsprocess = false);
+           bool showprogress);
 
 // "PATH:LINE: MESSAGE" for an error at a 1-based position of a file's text
 // (the file read and joined with CR LF); LINE is 1 when the file can't be read.

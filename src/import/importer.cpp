@@ -9,7 +9,6 @@
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/timportstat.h"
 #include "oidlibrary/toiddata.h"
-#include "platform/keepuntilexit.h"
 #include "textfile/asciicase.h"
 #include "textfile/decimal.h"
 
@@ -562,16 +561,13 @@ void timportrun::convert(int index)
 } // namespace
 
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-                   const QString &programfolder, bool processendsafter)
+                   const QString &programfolder)
 {
     // Shared tables get their final names however the run ends.
     struct toptimizeatexit {
         TOidFile &lib;
         ~toptimizeatexit() { optimizeLookups(lib); }
     } optimize{lib};
-    auto run = std::make_unique<timportrun>(lib, name, usermibpath, stdmibpath, programfolder);
-    const bool ok = run->run();
-    if (processendsafter)
-        platform::keepuntilexit(std::move(run));
-    return ok;
+    timportrun run(lib, name, usermibpath, stdmibpath, programfolder);
+    return run.run();
 }

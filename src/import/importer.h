@@ -43,12 +43,8 @@ QString standardModulePath(const QString &programfolder);
 // module: " at the IMPORTS clause that names it), textfile::efileerror
 // (unreadable file) and eimporterror. Lookup tables are given their final
 // names (optimizeLookups) also when it throws.
-// processendsafter: the process ends right after this import, so the parsed
-// modules are left for the system to reclaim at exit rather than freed one
-// by one (a large module's are hundreds of thousands of blocks). They stay
-// reachable, so leak checkers do not count them.
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-                   const QString &programfolder, bool processendsafter = false);
+                   const QString &programfolder);
 
 // Builds the enumeration table of `object` and gives it to `entry` (sets its
 // lookupname), sharing an identical table the library has already.

@@ -73,10 +73,13 @@ int runmodcleaver(int argc, char **argv)
     // The split without a window must run where no display is: only the
     // window needs a QApplication.
     std::unique_ptr<QCoreApplication> app;
-    if (wantsconsole(argc, argv))
+    if (wantsconsole(argc, argv)) {
         app = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    } else {
         app = std::make_unique<QApplication>(argc, argv);
+        // Ties the window to its menu entry (icon and name in the task bar).
+        QGuiApplication::setDesktopFileName(QStringLiteral("com.zelquor.Modcleaver"));
+    }
     QCoreApplication::setApplicationName(QStringLiteral("modcleaver"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.3"));
 

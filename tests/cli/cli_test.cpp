@@ -28,13 +28,12 @@ struct tresult {
     QString err;
 };
 
-tresult run(const QStringList &args, const QString &program = fixture(QStringLiteral("program")),
-            bool endsprocess = false)
+tresult run(const QStringList &args, const QString &program = fixture(QStringLiteral("program")))
 {
     tresult r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
-    r.code = oidcli::runcli(args, program, out, err, false, endsprocess);
+    r.code = oidcli::runcli(args, program, out, err, false);
     out.flush();
     err.flush();
     return r;
@@ -87,28 +86,6 @@ TEST_F(CliTest, FullImportWritesTheLibraryAndTheReport)
     EXPECT_EQ(entryCount(again), 18);
 }
 
-TEST_F(CliTest, LeavingTheMemoryToTheExitChangesNoResult)
-{
-    // As the program runs it: the library and the last file's modules are
-    // never freed. Two files, so that the first file's modules are.
-    const QStringList args = {"import", "--report", "--std-folder", stdFolder(), "--output", output, basic(), basic()};
-    const tresult freed = run(args);
-    ASSERT_EQ(freed.code, 0) << freed.err.toStdString();
-    QFile first(output);
-    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-    const QByteArray expected = first.readAll();
-    first.close();
-    ASSERT_TRUE(QFile::remove(output));
-
-    const tresult kept = run(args, fixture(QStringLiteral("program")), true);
-    EXPECT_EQ(kept.code, freed.code);
-    EXPECT_EQ(kept.out, freed.out);
-    EXPECT_EQ(kept.err, freed.err);
-    QFile second(output);
-    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_EQ(second.readAll(), expected);
-}
-
 TEST_F(CliTest, VerbosePrintsStatusLines)
 {
     const tresult r = run({"import", "--verbose", "--std-folder=" + stdFolder(), "--output=" + output, basic()});
@@ -155,6 +132,9 @@ TEST_F(CliTest, ExitStatusesAndErrorLines)
     const QString nofile = dir.filePath(QStringLiteral("no-such.mib"));
     const QString refused = dir.filePath(QStringLiteral("refused.oidlib"));
     writeText(refused, "\n<?xml version=\"1.0\"?><oidlist/>");
+    const QString newer = dir.filePath(QStringLiteral("newer.oidlib"));
+    writeText(newer, "<?xml version=\"1.0\"?><oidlist><system><version>3</version></system>"
+                     "<list><entry><name>a</name></entry></list></oidlist>");
     const QString odd = fixture(QStringLiteral("odd/ZQ-ODD-MIB.mib"));
 
     const struct {
@@ -169,6 +149,8 @@ TEST_F(CliTest, ExitStatusesAndErrorLines)
         {"missing import", {needs}, 2, needs + QStringLiteral(":3: Missing import module: ZQ-ABSENT-MIB\n"), false},
         {"unreadable file", {nofile}, 2, nofile + QStringLiteral(":1: *"), false},
         {"refused library", {"--into", refused}, 2, refused + QStringLiteral(":1: Can not open encrypted oid file.\n"), false},
+        {"library of an unknown version", {"--into", newer, basic()}, 2,
+         newer + QStringLiteral(":1: Unsupported oid library version \"3\".\n"), false},
         {"stops at the first error", {basic(), bad, odd}, 2, bad + QStringLiteral(":3: *"), false},
     };
     for (const auto &row : rows) {

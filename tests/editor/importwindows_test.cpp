@@ -24,28 +24,6 @@ using namespace importwintest;
 
 namespace {
 
-// Calls answer with each modal window that comes up until it returns true
-// for one of them (polling, since exec() does not return to the test).
-class tmodalanswerer {
-public:
-    explicit tmodalanswerer(std::function<bool(QWidget *)> answer) : fanswer(std::move(answer))
-    {
-        QObject::connect(&ftimer, &QTimer::timeout, [this] {
-            if (QWidget *w = QApplication::activeModalWidget())
-                fseen << w->windowTitle();
-            QWidget *w = QApplication::activeModalWidget();
-            if (w && fanswer(w))
-                ftimer.stop();
-        });
-        ftimer.start(5);
-    }
-    QStringList fseen;
-
-private:
-    QTimer ftimer;
-    std::function<bool(QWidget *)> fanswer;
-};
-
 TParseErrorReport reportfor(const char *file, int line)
 {
     TParseErrorReport report;
@@ -143,7 +121,7 @@ TEST_F(Windows, ParseErrorAnswers)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.how);
         const QString how = QString::fromLatin1(row.how);
-        tmodalanswerer answerer([&](QWidget *w) {
+        importwintest::tmodalanswerer answerer([&](QWidget *w) {
             auto *dialog = qobject_cast<Tperror *>(w);
             if (!dialog)
                 return false;
@@ -159,7 +137,7 @@ TEST_F(Windows, ParseErrorAnswers)
 
 TEST_F(Windows, LogWindowControls)
 {
-    trecordingdialogs dialogs;
+    editortest::TRecordingDialogs dialogs;
     TLogSaver saver(dialogs, QString());
     Tlogwindow log(saver);
     EXPECT_EQ(log.windowTitle(), QStringLiteral("Import Log"));
@@ -183,7 +161,7 @@ TEST_F(Windows, LogWindowControls)
 TEST_F(Windows, LogIsSavedAsWindowsTextBesideTheProgram)
 {
     QTemporaryDir program;
-    trecordingdialogs dialogs;
+    editortest::TRecordingDialogs dialogs;
     TLogSaver saver(dialogs, program.path());
     saver.setclock([] { return QDateTime(QDate(2016, 3, 15), QTime(14, 25, 1)); });
     Tlogwindow log(saver);
@@ -192,8 +170,8 @@ TEST_F(Windows, LogIsSavedAsWindowsTextBesideTheProgram)
 
     // Cancelled: nothing written, but the folder is there.
     log.Button2->click();
-    ASSERT_EQ(dialogs.specs.size(), 1);
-    const TFileDialogSpec &spec = dialogs.specs[0];
+    ASSERT_EQ(dialogs.savedialogs.size(), 1u);
+    const TFileDialogSpec spec = dialogs.savedialogs[0];
     EXPECT_EQ(spec.startfolder, program.filePath(QStringLiteral("logs")));
     EXPECT_TRUE(QFileInfo(spec.startfolder).isDir());
     EXPECT_EQ(spec.suggestedname, QStringLiteral("MIB-Import-20160315-142501"));
@@ -205,12 +183,13 @@ TEST_F(Windows, LogIsSavedAsWindowsTextBesideTheProgram)
     textfile::writeAnsiLines(target, {QStringLiteral("old")});
     log.Memo1->moveCursor(QTextCursor::End);
     log.Memo1->insertPlainText(QStringLiteral("edited"));
-    dialogs.saveanswers << target;
+    dialogs.files << target;
     log.Button2->click();
     EXPECT_EQ(textfile::readBytes(target), QByteArray("Load: caf\xe9.mib\r\n\r\nend\r\nedited\r\n"));
     EXPECT_TRUE(dialogs.errors.isEmpty());
     // Within the same second the same name is suggested.
-    EXPECT_EQ(dialogs.specs[1].suggestedname, spec.suggestedname);
+    ASSERT_EQ(dialogs.savedialogs.size(), 2u);
+    EXPECT_EQ(dialogs.savedialogs[1].suggestedname, spec.suggestedname);
 }
 
 TEST_F(Windows, LogFolderFallsBackToTheUsersDataFolder)
@@ -229,10 +208,10 @@ TEST_F(Windows, LogFolderFallsBackToTheUsersDataFolder)
 TEST_F(Windows, FailedLogSaveIsShownAndWritesNothing)
 {
     QTemporaryDir program;
-    trecordingdialogs dialogs;
+    editortest::TRecordingDialogs dialogs;
     TLogSaver saver(dialogs, program.path());
     const QString target = program.filePath(QStringLiteral("no/such/folder/x.log"));
-    dialogs.saveanswers << target;
+    dialogs.files << target;
     EXPECT_FALSE(saver.save(QStringLiteral("text")));
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(target)) << dialogs.errors[0].toStdString();
@@ -257,7 +236,7 @@ TEST_F(Windows, AboutBoxShowsTheTitleLine)
     EXPECT_EQ(box.Button1->text(), QStringLiteral("Close"));
     EXPECT_TRUE(box.Button1->isDefault());
 
-    tmodalanswerer answerer([](QWidget *w) {
+    importwintest::tmodalanswerer answerer([](QWidget *w) {
         auto *about = qobject_cast<TAboutdlg *>(w);
         if (about)
             about->Button1->click();
@@ -275,7 +254,7 @@ TEST_F(Windows, ImportRunDrivesTheRealWindows)
     QWidget main;
     main.resize(800, 600);
     main.show();
-    trecordingdialogs dialogs;
+    editortest::TRecordingDialogs dialogs;
     TLogSaver saver(dialogs, QString());
     TProgressForm progress(&main);
     Tlogwindow log(saver, &main);
@@ -285,7 +264,7 @@ TEST_F(Windows, ImportRunDrivesTheRealWindows)
 
     QString summary;
     bool progresshidden = false;
-    tmodalanswerer answerer([&](QWidget *w) {
+    importwintest::tmodalanswerer answerer([&](QWidget *w) {
         if (auto *dialog = qobject_cast<Tperror *>(w)) {
             progresshidden = !progress.isVisible();
             dialog->RetryButton->click();

@@ -473,4 +473,152 @@ std::string agreementName(const ::testing::TestParamInfo<Agreement> &info)
 
 INSTANTIATE_TEST_SUITE_P(Published, StdmibAgreement, ::testing::ValuesIn(agreements()), agreementName);
 
+// ---------------------------------------------------------------------------
+// What vendor modules take from ours (skipped without the collection).
+
+// The names a module defines: values, types (upper case) and macros.
+struct DefinedNames {
+    QSet<QString> values;
+    QSet<QString> types;
+    bool contains(const QString &symbol) const
+    {
+        return values.contains(symbol) || types.contains(symbol.toUpper());
+    }
+};
+
+DefinedNames definedNames(const ModuleSet &set)
+{
+    DefinedNames out;
+    for (auto it = set.ownValues.cbegin(); it != set.ownValues.cend(); ++it)
+        out.values.insert(it.key());
+    for (auto it = set.ownTypes.cbegin(); it != set.ownTypes.cend(); ++it)
+        out.types.insert(it.key());
+    return out;
+}
+
+// Every "symbols FROM module" of a module text's IMPORTS clauses, comments
+// removed: (module, symbol) pairs.
+std::vector<std::pair<QString, QString>> importedSymbols(QString text)
+{
+    static const QRegularExpression comment(QStringLiteral("--[^\\r\\n]*"));
+    text.remove(comment);
+    static const QRegularExpression imports(QStringLiteral("\\bIMPORTS\\b([^;]*);"));
+    static const QRegularExpression from(QStringLiteral("\\bFROM\\s+([A-Za-z][\\w-]*)"));
+    std::vector<std::pair<QString, QString>> out;
+    for (auto block = imports.globalMatch(text); block.hasNext();) {
+        const QString clause = block.next().captured(1);
+        qsizetype start = 0; // the symbols of a group stand between the previous module name and FROM
+        for (auto g = from.globalMatch(clause); g.hasNext();) {
+            const auto m = g.next();
+            const QString symbols = clause.mid(start, m.capturedStart() - start);
+            for (const QString &symbol : symbols.split(',', Qt::SkipEmptyParts)) {
+                const QString sym = symbol.trimmed();
+                if (!sym.isEmpty())
+                    out.emplace_back(m.captured(1), sym);
+            }
+            start = m.capturedEnd();
+        }
+    }
+    return out;
+}
+
+// The reader passes over an imported name that the named module does not
+// define, so a partial module would go unnoticed: each name one of our
+// modules imports from another is defined there (or by the standard module,
+// which every import loads first). Macro names (all capitals) are the SMI's.
+TEST(StdmibFolder, EveryImportedNameIsDefinedByItsModule)
+{
+    static const QRegularExpression macroName(QStringLiteral("^[A-Z][A-Z0-9-]*$"));
+    ModuleSet standard({stdmibDir});
+    QString error;
+    ASSERT_TRUE(standard.addOwn(stdmibDir + '/' + standardModule + ".mib", &error)) << s(error);
+    const DefinedNames always = definedNames(standard);
+
+    QHash<QString, DefinedNames> names; // by module name
+    for (const QString &path : stdmibFiles()) {
+        for (const auto &[module, symbol] : importedSymbols(textfile::readText(path))) {
+            if (macroName.match(symbol).hasMatch() || always.contains(symbol))
+                continue;
+            if (!names.contains(module)) {
+                ModuleSet set({stdmibDir});
+                ASSERT_TRUE(set.addOwn(stdmibDir + '/' + module + ".mib", &error)) << s(error);
+                names.insert(module, definedNames(set));
+            }
+            EXPECT_TRUE(names.value(module).contains(symbol))
+                << s(QFileInfo(path).fileName()) << " imports " << s(symbol) << " from " << s(module)
+                << ", which does not define it";
+        }
+    }
+}
+
+// A vendor module that imports a name from one of our modules (and carries
+// no copy of that module itself) finds it there, whenever the published
+// module defines it: a partial module of ours must hold at least what the
+// vendors use of it. Macro names (all capitals) are the SMI's, not checked.
+TEST(StdmibVendorUse, EveryNameVendorsImportFromOurModulesIsDefined)
+{
+    if (!QFileInfo(rfcDir).isDir())
+        GTEST_SKIP() << "no published modules at " << s(rfcDir);
+    static const QRegularExpression macroName(QStringLiteral("^[A-Z][A-Z0-9-]*$"));
+    static const QRegularExpression header(QStringLiteral("(?:^|\\n)\\s*([A-Za-z][\\w-]*)\\s+DEFINITIONS\\s*::="));
+    static const QRegularExpression comment(QStringLiteral("--[^\\r\\n]*"));
+
+    QHash<QString, std::optional<DefinedNames>> ours, published; // by module name
+    auto namesOf = [](const QString &path, std::vector<QString> folders, bool tolerate) {
+        ModuleSet set(std::move(folders), tolerate);
+        QString error;
+        std::optional<DefinedNames> names;
+        if (set.addOwn(path, &error))
+            names = definedNames(set);
+        return names;
+    };
+    ModuleSet standard({stdmibDir});
+    QString error;
+    ASSERT_TRUE(standard.addOwn(stdmibDir + '/' + standardModule + ".mib", &error)) << s(error);
+    const DefinedNames always = definedNames(standard);
+    ModuleFolder rfc(rfcDir);
+
+    int checked = 0;
+    const QDir root(sharedMibsDir);
+    for (const QString &vendor : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (vendor == QLatin1String("rfc"))
+            continue;
+        QHash<QString, QString> texts; // path -> text
+        QSet<QString> ownModules;      // modules the vendor folder defines itself
+        const QDir dir(root.filePath(vendor));
+        for (const QString &f : dir.entryList(QDir::Files, QDir::Name)) {
+            const QString path = dir.filePath(f);
+            QString text = textfile::readText(path);
+            text.remove(comment);
+            for (auto m = header.globalMatch(text); m.hasNext();)
+                ownModules.insert(m.next().captured(1).toUpper());
+            texts.insert(path, text);
+        }
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            for (const auto &[module, symbol] : importedSymbols(it.value())) {
+                const QString ourPath = stdmibDir + '/' + module + ".mib";
+                if (ownModules.contains(module.toUpper()) || !QFileInfo(ourPath).isFile()
+                    || macroName.match(symbol).hasMatch() || always.contains(symbol))
+                    continue;
+                if (!ours.contains(module))
+                    ours.insert(module, namesOf(ourPath, {stdmibDir}, false));
+                if (!published.contains(module)) {
+                    const QString pubPath = rfc.find(module);
+                    published.insert(module, pubPath.isEmpty() ? std::nullopt
+                                                               : namesOf(pubPath, {rfcDir, stdmibDir}, true));
+                }
+                const auto &pub = published.value(module);
+                if (!pub || !pub->contains(symbol))
+                    continue; // the vendor's mistake, or nothing to compare with
+                ++checked;
+                const auto &own = ours.value(module);
+                ASSERT_TRUE(own.has_value()) << s(module) << " does not parse";
+                EXPECT_TRUE(own->contains(symbol))
+                    << s(it.key()) << " imports " << s(symbol) << " from " << s(module) << ", which ours lacks";
+            }
+        }
+    }
+    EXPECT_GT(checked, 0) << "no vendor module imports from ours";
+}
+
 } // namespace

@@ -1,0 +1,97 @@
+#include "editor/teditorapp.h"
+
+#include "editor/tform1.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef OIDWRIGHT_VERSION
+#define OIDWRIGHT_VERSION "unknown"
+#endif
+
+namespace oidwright {
+
+namespace {
+
+const char *const helptext =
+    "Usage: oidwright [LIBRARY]\n"
+    "       oidwright --help | --version\n"
+    "\n"
+    "Opens the Oidwright window, in which MIB files are imported into an OID\n"
+    "library for the Orvane Network Monitor, reviewed, edited and saved.\n"
+    "LIBRARY is an .oidlib file to open at start.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help          show this help and exit\n"
+    "  --version           show the version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  OIDWRIGHT_HOME      replaces the program folder, where stdmib/ and\n"
+    "                      replacelist.txt are looked for\n"
+    "\n"
+    "Without a display, import with the command-line importer oidwright-cli.\n";
+
+// True when the platform plugin will find no screen: Qt would end the
+// program with a bare message of its own.
+bool nodisplay()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return false;
+#else
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform)
+        return false; // chosen explicitly (offscreen, vnc, ...)
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland)
+        return false;
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return true;
+    // A local X display ":N" or ":N.S" has its socket in /tmp/.X11-unix.
+    if (display[0] == ':') {
+        const int number = std::atoi(display + 1);
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        return !QFileInfo::exists(socket);
+    }
+    return false;
+#endif
+}
+
+} // namespace
+
+int runoidwright(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(helptext, stdout);
+            return EXIT_SUCCESS;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("oidwright %s\n", OIDWRIGHT_VERSION);
+            return EXIT_SUCCESS;
+        }
+    }
+    if (nodisplay()) {
+        std::fputs("oidwright: no display to show the window on (DISPLAY and WAYLAND_DISPLAY name none); "
+                   "import without a window with oidwright-cli (oidwright-cli --help).\n",
+                   stderr);
+        return EXIT_FAILURE;
+    }
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Zelquor"));
+    QCoreApplication::setApplicationName(QStringLiteral("Oidwright"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OIDWRIGHT_VERSION));
+    TForm1 form;
+    form.show();
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeAll(QStringLiteral("--"));
+    form.openstartfile(arguments);
+    return app.exec();
+}
+
+} // namespace oidwright

@@ -1,0 +1,109 @@
+#include "editor/twidgeteditordialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace oidwright {
+
+namespace {
+
+const QString boxtitle = QStringLiteral("Zelquor Oidwright");
+
+TAnswer ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return TAnswer::yes;
+    case QMessageBox::No: return TAnswer::no;
+    default: return TAnswer::cancel;
+    }
+}
+
+void preparedialog(QFileDialog &d, const TFileDialogSpec &spec)
+{
+    if (!spec.title.isEmpty())
+        d.setWindowTitle(spec.title);
+    if (!spec.startfolder.isEmpty())
+        d.setDirectory(spec.startfolder);
+    d.setNameFilters(spec.filters);
+    if (!spec.defaultsuffix.isEmpty())
+        d.setDefaultSuffix(spec.defaultsuffix);
+    if (!spec.suggestedname.isEmpty()) {
+        const QFileInfo suggested(spec.suggestedname);
+        if (suggested.isAbsolute() || spec.suggestedname.contains(u'/'))
+            d.setDirectory(suggested.absolutePath());
+        d.selectFile(suggested.fileName());
+    }
+}
+
+} // namespace
+
+TAnswer TWidgetEditorDialogs::askwarning(const QString &text)
+{
+    return ask(fparent, QMessageBox::Warning, boxtitle, text);
+}
+
+TAnswer TWidgetEditorDialogs::askconfirmation(const QString &text)
+{
+    return ask(fparent, QMessageBox::Question, boxtitle, text);
+}
+
+void TWidgetEditorDialogs::showinformation(const QString &text)
+{
+    QMessageBox::information(fparent, boxtitle, text);
+}
+
+void TWidgetEditorDialogs::showerror(const QString &text)
+{
+    QMessageBox::critical(fparent, boxtitle, text);
+}
+
+QString TWidgetEditorDialogs::chooseopenfile(const TFileDialogSpec &spec)
+{
+    QFileDialog d(fparent);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setOption(QFileDialog::ReadOnly, false);
+    preparedialog(d, spec);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().first();
+}
+
+QStringList TWidgetEditorDialogs::chooseopenfiles(const TFileDialogSpec &spec)
+{
+    QFileDialog d(fparent);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFiles);
+    preparedialog(d, spec);
+    if (d.exec() != QDialog::Accepted)
+        return {};
+    return d.selectedFiles();
+}
+
+QString TWidgetEditorDialogs::choosesavefile(const TFileDialogSpec &spec)
+{
+    QFileDialog d(fparent);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    // The library commands do not ask before replacing a file.
+    d.setOption(QFileDialog::DontConfirmOverwrite, true);
+    preparedialog(d, spec);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return {};
+    return d.selectedFiles().first();
+}
+
+bool TWidgetEditorDialogs::opendocument(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace oidwright

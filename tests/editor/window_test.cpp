@@ -1,0 +1,376 @@
+// The main window offscreen: menus, availability, the tree's selection and
+// change guard, the editor panel, Add and Delete, partial selection.
+#include "editortesthelpers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+using namespace oidwright;
+using namespace editortest;
+
+namespace {
+
+// Captions of a menu's items, "-" for a separator, "(hidden)" after items
+// that are not shown, the shortcut after a tab.
+QStringList items(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        QString line = a->isSeparator() ? QStringLiteral("-") : a->text();
+        if (!a->shortcut().isEmpty())
+            line += u'\t' + a->shortcut().toString();
+        if (!a->isVisible())
+            line += QStringLiteral(" (hidden)");
+        out << line;
+    }
+    return out;
+}
+
+QRect noderect(TForm1 &form, int node)
+{
+    return form.Treeview->visualRect(form.treemodel().indexof(node));
+}
+
+void clicknode(TForm1 &form, int node)
+{
+    QTest::mouseClick(form.Treeview->viewport(), Qt::LeftButton, {}, noderect(form, node).center());
+}
+
+} // namespace
+
+class Window : public WindowTest {};
+
+TEST_F(Window, MenusCarryTheirCaptionsAndShortcuts)
+{
+    QStringList menus;
+    for (QAction *a : form->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"File", "Edit", "Help"}));
+    EXPECT_EQ(items(form->FileMenu),
+              (QStringList{"New...", "Open...", "Save Complete OIDLib", "Save Complete OIDLib As...", "-",
+                           "Save for Orvane Network Monitor (hidden)", "Write to HTML (hidden)", "-",
+                           "Enable Partial Selection", "Save Partial Selection As...", "-", "Import MIB File...",
+                           "Show Import Log...", "-", "Encrypted (hidden)", "Exit"}));
+    EXPECT_EQ(items(form->EditMenu),
+              (QStringList{"Add OID...", "Delete OID\tCtrl+X", "-", "Find...\tCtrl+F", "Find Next\tF3",
+                           "Find Previous\tShift+F3", "-", "Replace..."}));
+    EXPECT_EQ(items(form->HelpMenu), (QStringList{"Help...", "-", "About"}));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Zelquor Oidwright V3.5.6 for Orvane 12 and later - "));
+    EXPECT_EQ(form->statustext(), QStringLiteral("0 OIDs in 0 Groups"));
+}
+
+TEST_F(Window, AvailabilityFollowsNodesAndPartialMode)
+{
+    form->ActionList1Update();
+    for (QAction *off : {form->Save1, form->SaveAs1, form->POPrepareAction, form->FindAction, form->FindNextAction,
+                         form->FindPreviousAction, form->Findreplace1, form->MenuSavePartialAction}) {
+        SCOPED_TRACE(off->text().toStdString());
+        EXPECT_FALSE(off->isEnabled());
+    }
+    for (QAction *on : {form->NewOIDFile1, form->Open1, form->MIB1, form->ShowLog1, form->Exit1, form->Add1,
+                        form->Delete1, form->Help2, form->About1}) {
+        SCOPED_TRACE(on->text().toStdString());
+        EXPECT_TRUE(on->isEnabled());
+    }
+    library({"A|G|x"});
+    form->ActionList1Update();
+    EXPECT_TRUE(form->Save1->isEnabled());
+    EXPECT_TRUE(form->SaveAs1->isEnabled());
+    EXPECT_TRUE(form->POPrepareAction->isEnabled());
+    EXPECT_TRUE(form->FindAction->isEnabled());
+    EXPECT_TRUE(form->Findreplace1->isEnabled());
+    EXPECT_FALSE(form->MenuSavePartialAction->isEnabled());
+    EXPECT_TRUE(form->EditorPanel->isEnabled());
+    EXPECT_FALSE(form->POGroupBox->isVisible());
+
+    form->POPrepareAction->trigger();
+    EXPECT_TRUE(form->POGroupBox->isVisible());
+    EXPECT_FALSE(form->EditorPanel->isEnabled());
+    EXPECT_FALSE(form->SaveToOrvane1->isEnabled());
+    EXPECT_TRUE(form->MenuSavePartialAction->isEnabled());
+    EXPECT_TRUE(form->POAllButton->isEnabled());
+    EXPECT_EQ(form->POGroupBox->title(), QStringLiteral("Selection for Partial OIDLIB"));
+}
+
+TEST_F(Window, RebuildSelectsAndExpandsTheFirstAgentOnly)
+{
+    library({"A|G|x", "A|H|y", "B|I|z"});
+    EXPECT_EQ(form->statustext(), QStringLiteral("3 OIDs in 3 Groups"));
+    EXPECT_EQ(form->selectednode(), 0);
+    EXPECT_TRUE(form->Treeview->isExpanded(form->treemodel().indexof(0)));
+    EXPECT_FALSE(form->Treeview->isExpanded(form->treemodel().indexof(1)));
+    EXPECT_FALSE(form->Treeview->isExpanded(form->treemodel().indexof(node("B"))));
+    // The rebuild itself leaves the editor as it was.
+    EXPECT_EQ(form->currentstate, TEditorState::none);
+}
+
+TEST_F(Window, SelectingNodesShowsEntryOrBlankForms)
+{
+    library({"A|G|x"});
+    TOidData *x = form->oidlist.GetOidData(0);
+    x->description = QStringLiteral("line 1\r\nline 2");
+    x->typ = vmDiff;
+    x->unittype = sutPercent;
+    x->scalemultiply = true;
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    EXPECT_EQ(form->currentstate, TEditorState::entry);
+    EXPECT_EQ(form->current, x);
+    EXPECT_EQ(form->AgentEdit->text(), QStringLiteral("A"));
+    EXPECT_EQ(form->NameEdit->text(), QStringLiteral("x"));
+    EXPECT_EQ(form->TypeCombo->currentText(), QStringLiteral("Delta"));
+    EXPECT_EQ(form->UnitCombo->currentText(), QStringLiteral("Percent"));
+    EXPECT_EQ(form->ScaleCombo->currentText(), QStringLiteral("Multiply"));
+    EXPECT_EQ(form->DescriptionMemo->toPlainText(), QStringLiteral("line 1\nline 2"));
+    EXPECT_TRUE(form->EditorForm->isEnabled());
+    EXPECT_FALSE(form->entrychanged);
+    EXPECT_FALSE(form->ApplyButton->isEnabled());
+
+    clicknode(*form, node("A|G"));
+    EXPECT_EQ(form->currentstate, TEditorState::none);
+    EXPECT_FALSE(form->EditorForm->isEnabled());
+    EXPECT_EQ(form->AgentEdit->text(), QString());
+    EXPECT_EQ(form->ScaleEdit->text(), QStringLiteral("1"));
+    EXPECT_FALSE(form->ApplyButton->isEnabled());
+    EXPECT_FALSE(form->CancelButton->isEnabled());
+}
+
+TEST_F(Window, ApplyingADescriptionKeepsTheTree)
+{
+    library({"A|G|x", "A|G|y"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|y"));
+    TOidData *y = form->current;
+    const int nodesbefore = form->treemodel().nodecount();
+    form->DescriptionMemo->setFocus();
+    QTest::keyClicks(form->DescriptionMemo, "new text");
+    EXPECT_TRUE(form->entrychanged);
+    EXPECT_TRUE(form->ApplyButton->isEnabled());
+    form->ApplyButton->click();
+    EXPECT_EQ(y->description, QStringLiteral("new text"));
+    EXPECT_TRUE(form->listchanged);
+    EXPECT_FALSE(form->entrychanged);
+    EXPECT_EQ(form->treemodel().nodecount(), nodesbefore);
+    EXPECT_EQ(form->selectednode(), node("A|G|y"));
+    EXPECT_TRUE(form->Treeview->isExpanded(form->treemodel().indexof(node("A|G"))));
+}
+
+TEST_F(Window, ApplyingANewNameRebuildsAndSelectsTheEntry)
+{
+    library({"A|G|a", "A|G|b", "A|G|c"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|b"));
+    TOidData *b = form->current;
+    form->NameEdit->setFocus();
+    form->NameEdit->selectAll();
+    QTest::keyClicks(form->NameEdit, "renamed");
+    form->ApplyButton->click();
+    EXPECT_EQ(QString(b->name), QStringLiteral("A|G|renamed"));
+    EXPECT_EQ(names(form->oidlist), (QStringList{"A|G|a", "A|G|renamed", "A|G|c"}));
+    EXPECT_EQ(form->selectednode(), node("A|G|renamed"));
+    EXPECT_EQ(form->current, b);
+    EXPECT_TRUE(form->Treeview->hasFocus());
+    // The library's name index knows the new name.
+    EXPECT_EQ(form->oidlist.findentry(QStringLiteral("A|G|renamed")), b);
+}
+
+TEST_F(Window, ChangeGuardAnswers)
+{
+    library({"A|G|x", "A|G|y"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    TOidData *x = form->current;
+
+    // Cancel: stays, edits kept.
+    form->OidEdit->setFocus();
+    QTest::keyClicks(form->OidEdit, "9");
+    dialogs->answers = {TAnswer::cancel};
+    clicknode(*form, node("A|G|y"));
+    EXPECT_EQ(dialogs->confirmations, QStringList{"Data was edited.\r\nApply the changes?"});
+    EXPECT_EQ(form->current, x);
+    EXPECT_EQ(form->selectednode(), node("A|G|x"));
+    EXPECT_TRUE(form->entrychanged);
+
+    // Yes: stored, selection stays; the next click moves.
+    dialogs->answers = {TAnswer::yes};
+    clicknode(*form, node("A|G|y"));
+    EXPECT_EQ(x->oid, QStringLiteral("1.3.6.1.4.1.1.09"));
+    EXPECT_TRUE(form->listchanged);
+    EXPECT_EQ(form->selectednode(), node("A|G|x"));
+    clicknode(*form, node("A|G|y"));
+    EXPECT_EQ(form->current, form->oidlist.GetOidData(1));
+    EXPECT_EQ(dialogs->confirmations.size(), 2);
+
+    // No: moves and loses the edits.
+    form->OidEdit->setFocus();
+    QTest::keyClicks(form->OidEdit, "7");
+    dialogs->answers = {TAnswer::no};
+    clicknode(*form, node("A|G|x"));
+    EXPECT_EQ(form->current, x);
+    EXPECT_EQ(form->oidlist.GetOidData(1)->oid, QStringLiteral("1.3.6.1.4.1.1.0"));
+}
+
+TEST_F(Window, ChangeGuardYesWithARenameRebuildsSafely)
+{
+    library({"A|G|x", "A|G|y"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    form->NameEdit->setFocus();
+    form->NameEdit->selectAll();
+    QTest::keyClicks(form->NameEdit, "z");
+    dialogs->answers = {TAnswer::yes};
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|y"));
+    EXPECT_EQ(names(form->oidlist), (QStringList{"A|G|z", "A|G|y"}));
+    EXPECT_FALSE(form->entrychanged);
+    EXPECT_EQ(form->treemodel().nodecount(), 4);
+}
+
+TEST_F(Window, CancelRestoresTheStoredValues)
+{
+    library({"A|G|x"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    form->Bit64Check->click();
+    EXPECT_TRUE(form->CancelButton->isEnabled());
+    form->Bit64Check->setFocus();
+    QTest::keyClick(form->Bit64Check, Qt::Key_Escape);
+    EXPECT_FALSE(form->Bit64Check->isChecked());
+    EXPECT_FALSE(form->entrychanged);
+    EXPECT_FALSE(form->listchanged);
+}
+
+TEST_F(Window, AddPrefillsFromTheSelectedNodeAndAppends)
+{
+    library({"A|G|x", "B|H|y"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    form->Bit64Check->click();
+    form->ApplyButton->click();
+    clicknode(*form, node("A|G|x"));
+    form->Add1->trigger();
+    EXPECT_EQ(form->currentstate, TEditorState::newentry);
+    EXPECT_EQ(form->AgentEdit->text(), QStringLiteral("A"));
+    EXPECT_EQ(form->GroupEdit->text(), QStringLiteral("G"));
+    EXPECT_EQ(form->NameEdit->text(), QString());
+    EXPECT_FALSE(form->Bit64Check->isChecked());
+    EXPECT_TRUE(form->ApplyButton->isEnabled());
+    EXPECT_TRUE(form->AgentEdit->hasFocus());
+    EXPECT_EQ(form->selectednode(), -1);
+    form->NameEdit->setText(QStringLiteral("n"));
+    form->ApplyButton->click();
+    EXPECT_EQ(names(form->oidlist), (QStringList{"A|G|x", "B|H|y", "A|G|n"}));
+    EXPECT_EQ(form->selectednode(), form->treemodel().nodecount() - 1);
+    EXPECT_EQ(form->treemodel().path(form->selectednode()), QStringLiteral("A|G|n"));
+
+    // Add then Cancel creates nothing.
+    form->Add1->trigger();
+    form->CancelButton->click();
+    EXPECT_EQ(form->oidlist.count(), 3);
+    EXPECT_EQ(form->AgentEdit->text(), QString());
+}
+
+TEST_F(Window, DeleteRemovesExactNamesOrWholeGroups)
+{
+    struct tcase {
+        const char *what;
+        QString nodepath;
+        QStringList left;
+    } cases[] = {
+        {"name node", "A|G|ifIn", {"A|G|ifInOctets", "B|H|y", "A|G|z", "A|GG|w", "plain"}},
+        {"group node, both runs", "A|G", {"B|H|y", "A|GG|w", "plain"}},
+        {"agent node", "A", {"B|H|y", "plain"}},
+        {"name without bar", "plain|plain|plain", {"A|G|ifIn", "A|G|ifInOctets", "B|H|y", "A|G|z", "A|GG|w", "plain"}},
+    };
+    for (const tcase &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeform();
+        library({"A|G|ifIn", "A|G|ifInOctets", "B|H|y", "A|G|z", "A|GG|w", "plain"});
+        ASSERT_TRUE(form->selectnode(node(c.nodepath)));
+        form->Delete1->trigger();
+        EXPECT_EQ(names(form->oidlist), c.left);
+        EXPECT_TRUE(form->listchanged);
+        EXPECT_EQ(form->currentstate, TEditorState::none);
+    }
+}
+
+TEST_F(Window, CtrlXCutsInTextFieldsAndDeletesOnlyFromTheTree)
+{
+    library({"A|G|x", "A|G|y"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    form->activateWindow();
+    form->NameEdit->setFocus();
+    form->NameEdit->selectAll();
+    QTest::keySequence(form->NameEdit, QKeySequence(Qt::CTRL | Qt::Key_X));
+    EXPECT_EQ(form->NameEdit->text(), QString());
+    EXPECT_EQ(form->oidlist.count(), 2);
+
+    form->CancelButton->click();
+    form->KindCombo->setFocus();
+    QTest::keySequence(form->KindCombo, QKeySequence(Qt::CTRL | Qt::Key_X));
+    EXPECT_EQ(form->oidlist.count(), 2);
+
+    form->selectnode(node("A|G|x"));
+    form->Treeview->setFocus();
+    QTest::keySequence(form->Treeview, QKeySequence(Qt::CTRL | Qt::Key_X));
+    EXPECT_EQ(names(form->oidlist), QStringList{"A|G|y"});
+}
+
+TEST_F(Window, PartialModeTicksSubtreesAndCounts)
+{
+    library({"A|G|x", "A|G|y", "A|H|z", "B|I|w"});
+    form->POPrepareAction->trigger();
+    EXPECT_TRUE(form->FPartialActive);
+    EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("0 / 4"));
+    // A click on the Agent's check box.
+    const QModelIndex a = form->treemodel().indexof(0);
+    form->Treeview->model()->setData(a, Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("3 / 4"));
+    form->POAllButton->click();
+    EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("4 / 4"));
+    form->PONoneButton->click();
+    EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("0 / 4"));
+    form->POCancelButton->click();
+    EXPECT_FALSE(form->FPartialActive);
+    EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("0 / 4"));
+    EXPECT_FALSE(form->treemodel().data(a, Qt::CheckStateRole).isValid());
+}
+
+TEST_F(Window, RebuildInPartialModeDropsBoxesKeepsMode)
+{
+    library({"A|G|x"});
+    form->POPrepareAction->trigger();
+    form->BuildTree();
+    EXPECT_TRUE(form->FPartialActive);
+    EXPECT_EQ(form->treemodel().checkstate(0), ncNone);
+    form->POAllButton->click();
+    EXPECT_EQ(form->treemodel().checkstate(2), ncChecked);
+}
+
+TEST_F(Window, LookupRowsAreShownReadOnly)
+{
+    library({"A|G|x"});
+    TOidData *x = form->oidlist.GetOidData(0);
+    x->lookupname = QStringLiteral("g.x");
+    TZelProperty *t = form->oidlist.Lookups.getitem(QStringLiteral("g.x"));
+    t->AddRow();
+    t->SetStrings(0, QStringLiteral("1"));
+    t->SetDescriptions(0, QStringLiteral("up"));
+    t->AddRow();
+    t->SetStrings(1, QStringLiteral("2"));
+    t->SetDescriptions(1, QStringLiteral("down"));
+    form->selectnode(node("A|G|x"));
+    EXPECT_EQ(form->LookupList->toPlainText(), QStringLiteral("up(1)\ndown(2)"));
+    EXPECT_TRUE(form->LookupList->isReadOnly());
+}
