@@ -69,11 +69,9 @@ TImportCommand::TImportCommand(TOidFile &lib, TImportUi &ui, QString programfold
     setclock(nullptr);
 }
 
-TImportCommand::~TImportCommand()
-{
-    flib.onstatus = nullptr;
-    flib.onprogress = nullptr;
-}
+// The library may be gone by now (the window frees its children last); its
+// callbacks were unbound when the last file was done.
+TImportCommand::~TImportCommand() = default;
 
 void TImportCommand::setclock(std::function<qint64()> clock)
 {
@@ -121,8 +119,6 @@ TImportResult TImportCommand::run(const QStringList &files)
             continue;
         } catch (const eimportcancelled &e) {
             failure = e.message();
-        } catch (const eparseexception &e) {
-            failure = e.message(); // only when the dialog itself failed
         } catch (const textfile::efileerror &e) {
             failure = e.message();
         } catch (const eimporterror &e) {
