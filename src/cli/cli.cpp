@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/htmlcommand.h"
 
 #include "import/importer.h"
 #include "mibreader/tmibfile.h"
@@ -19,6 +20,7 @@ namespace {
 
 const char *const helptext =
     "Usage: oidwright-cli import [options] --output OUT [FILE...]\n"
+    "       oidwright-cli html --output PAGE LIB   (see oidwright-cli html --help)\n"
     "       oidwright-cli --help | --version\n"
     "\n"
     "Imports MIB files into an OID library for the Orvane Network Monitor, as the\n"
@@ -235,6 +237,8 @@ QString positionedError(const QString &path, int position, const QString &messag
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
            bool showprogress)
 {
+    if (!args.isEmpty() && args.first() == QStringLiteral("html"))
+        return runhtml(args.mid(1), out, err);
     toptions o;
     try {
         o = parseArguments(args);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,12 @@ int runoidwright(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Oidwright"));
     QCoreApplication::setApplicationVersion(QStringLiteral(OIDWRIGHT_VERSION));
     TForm1 form;
+    // Centred on the screen, and never larger than it.
+    if (const QScreen *screen = form.screen()) {
+        const QRect free = screen->availableGeometry();
+        form.resize(form.size().boundedTo(free.size() * 0.95));
+        form.move(free.center() - form.rect().center());
+    }
     form.show();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeAll(QStringLiteral("--"));

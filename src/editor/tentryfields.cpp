@@ -55,7 +55,10 @@ void storefields(const TEntryFields &f, TOidData &e)
 {
     e.kind = f.kind == 1 ? mkTable : mkDirect;
     e.oid = f.oid;
-    e.typ = f.typ == 1 ? vmDiff : f.typ == 2 ? vmString : vmAbsolute;
+    // No Type item (a trap read from a file) keeps the entry's value mode:
+    // applying other fields must not turn a trap into a gauge.
+    if (f.typ >= 0)
+        e.typ = f.typ == 1 ? vmDiff : f.typ == 2 ? vmString : vmAbsolute;
     e.isunsigned = f.isunsigned;
     e.is64bit = f.is64bit;
     e.isfloat = f.isfloat;

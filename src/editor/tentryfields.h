@@ -46,7 +46,7 @@ TEntryFields fieldsfromentry(const TOidFile &lib, const TOidData &e);
 // The full name the form's three texts give, exactly as typed.
 QString joinname(const TEntryFields &f);
 // Copies every field but the name into `e`; `lookupname` is left alone. A
-// Type without item stores the value mode Gauge.
+// Type without item (-1) leaves the entry's value mode as it is.
 void storefields(const TEntryFields &f, TOidData &e);
 
 // Renames an entry held by `lib`. Every rename of the window goes through

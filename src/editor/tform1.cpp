@@ -83,7 +83,7 @@ public:
     }
     void select(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
     {
-        QItemSelectionModel::select(QItemSelection(index, index), command);
+        select(QItemSelection(index, index), command); // the guarded form below
     }
     void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override
     {
@@ -238,6 +238,11 @@ void TForm1::createcontrols()
     Treeview->setUniformRowHeights(true);
     Treeview->setSelectionMode(QAbstractItemView::SingleSelection);
     Treeview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Long names scroll sideways instead of being cut off; the width is
+    // measured on the rows in view only, whatever the tree's size.
+    Treeview->header()->setStretchLastSection(false);
+    Treeview->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Treeview->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Treeview->setModel(fmodel);
     QItemSelectionModel *stock = Treeview->selectionModel();
     fselection = new TGuardedSelectionModel(fmodel, this);
@@ -288,7 +293,13 @@ void TForm1::createcontrols()
     EditorPanel = new QWidget;
     EditorPanel->setObjectName(QStringLiteral("EditorPanel"));
     auto *panel = new QVBoxLayout(EditorPanel);
-    EditorForm = new QWidget(EditorPanel);
+    // On a small screen the form scrolls; the buttons stay in view below it.
+    auto *scroll = new QScrollArea(EditorPanel);
+    scroll->setObjectName(QStringLiteral("EditorScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    EditorForm = new QWidget;
     EditorForm->setObjectName(QStringLiteral("EditorForm"));
     auto *form = new QVBoxLayout(EditorForm);
     form->setContentsMargins(0, 0, 0, 0);
@@ -329,12 +340,18 @@ void TForm1::createcontrols()
         connect(c, &QCheckBox::clicked, this, &TForm1::MarkEntryChanged);
         return c;
     };
+    // Text fields take the width; drop-down lists keep the width of their items.
+    const auto formlayout = [](QWidget *box) {
+        auto *l = new QFormLayout(box);
+        l->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+        return l;
+    };
     const auto label = [&](QWidget *parent, const QString &caption) {
         return plain(new QLabel(caption, parent));
     };
 
     QGroupBox *ident = group(QStringLiteral("Identification"));
-    auto *identlayout = new QFormLayout(ident);
+    auto *identlayout = formlayout(ident);
     AgentEdit = lineedit(ident, "AgentEdit");
     GroupEdit = lineedit(ident, "GroupEdit");
     NameEdit = lineedit(ident, "NameEdit");
@@ -343,7 +360,7 @@ void TForm1::createcontrols()
     identlayout->addRow(label(ident, QStringLiteral("Name:")), NameEdit);
 
     QGroupBox *source = group(QStringLiteral("Source"));
-    auto *sourcelayout = new QFormLayout(source);
+    auto *sourcelayout = formlayout(source);
     KindCombo = combo(source, "KindCombo", kinditems());
     OidEdit = lineedit(source, "OidEdit");
     TypeCombo = combo(source, "TypeCombo", typeitems());
@@ -363,7 +380,7 @@ void TForm1::createcontrols()
     sourcelayout->addRow(QString(), checks);
 
     QGroupBox *value = group(QStringLiteral("Value"));
-    auto *valuelayout = new QFormLayout(value);
+    auto *valuelayout = formlayout(value);
     UnitCombo = combo(value, "UnitCombo", unititems());
     UnitsEdit = lineedit(value, "UnitsEdit");
     IndicatorEdit = lineedit(value, "IndicatorEdit");
@@ -407,7 +424,8 @@ void TForm1::createcontrols()
     lookuplayout->addWidget(LookupList);
     form->setStretchFactor(description, 2);
     form->setStretchFactor(lookup, 1);
-    panel->addWidget(EditorForm, 1);
+    scroll->setWidget(EditorForm);
+    panel->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -463,7 +481,10 @@ QString TForm1::statustext() const
 
 void TForm1::updatetitle()
 {
-    setWindowTitle(captionstring + filename);
+    // "[*]" in a title is Qt's placeholder for the modified mark; doubled it
+    // shows as written.
+    QString title = captionstring + filename;
+    setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 void TForm1::scheduleupdate()

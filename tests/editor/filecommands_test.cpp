@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QWindow>
+#include <unistd.h>
 
 using namespace oidwright;
 using namespace editortest;
@@ -160,8 +162,11 @@ TEST_F(FileCommands, CloseAsksWithExitingWords)
     EXPECT_FALSE(form->close());
     EXPECT_EQ(dialogs->warnings,
               QStringList{"Your latest changes have not been saved yet.\n\rDo you want to save them before exiting?"});
+    // "Exit" closes the same way.
     dialogs->answers = {TAnswer::no};
-    EXPECT_TRUE(form->close());
+    form->Exit1->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dialogs->warnings.size(), 2);
     EXPECT_FALSE(form->listchanged);
 }
 
@@ -202,29 +207,44 @@ TEST_F(FileCommands, SaveWithANameLeavesPendingEditsInThePanel)
 
 TEST_F(FileCommands, FailedSaveKeepsLibraryStateAndOldFile)
 {
+    // A file name of 255 bytes exists, but the temporary file the save
+    // writes first, whose name is longer, cannot be made.
+    const long namemax = pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+    if (namemax != 255)
+        GTEST_SKIP() << "file names here are not limited to 255 bytes";
+    const QString file = path(QString(255, u'n'));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            GTEST_SKIP() << "this file system does not take 255-byte names";
+        f.write("old content");
+    }
     library({"A|G|x"});
-    const QString file = libraryfile("keep.oidlib", {"old|old|old"});
-    const QByteArray before = bytes(file);
     form->filename = file;
+    form->updatetitle();
     form->listchanged = true;
-    // A folder where the file is: the write cannot replace it.
-    QFile::remove(file);
-    QDir().mkpath(file);
     form->Save1->trigger();
-    EXPECT_EQ(dialogs->errors.size(), 1);
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].contains(file)) << dialogs->errors[0].toStdString();
     EXPECT_TRUE(form->listchanged);
     EXPECT_EQ(form->filename, file);
-    EXPECT_EQ(form->oidlist.count(), 1);
-    QDir(file).removeRecursively();
+    EXPECT_EQ(names(form->oidlist), QStringList{"A|G|x"});
+    EXPECT_EQ(bytes(file), QByteArray("old content"));
+    EXPECT_EQ(form->statustext(), QString());
 
-    // Save As into a folder that does not exist.
+    // Save As into a folder that does not exist: the window's file and
+    // title stay those of the old file.
     dialogs->files = {path("no/such/folder/x.oidlib")};
     form->SaveAs1->trigger();
     EXPECT_EQ(dialogs->errors.size(), 2);
     EXPECT_EQ(form->filename, file);
-    EXPECT_EQ(form->windowTitle(), caption); // title untouched by the failure
+    EXPECT_EQ(form->windowTitle(), caption + file);
     EXPECT_TRUE(form->listchanged);
-    (void)before;
+
+    // Closing after a failed save that was asked for stays open.
+    dialogs->answers = {TAnswer::yes};
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(dialogs->errors.size(), 3);
 }
 
 TEST_F(FileCommands, SaveForTheServerBesideAnExistingFile)
@@ -301,4 +321,13 @@ TEST_F(FileCommands, PartialSaveWritesCheckedEntriesAndSharedTablesOnce)
     form->POPrepareAction->trigger();
     form->POSaveButton->click();
     EXPECT_TRUE(form->FPartialActive);
+}
+
+TEST_F(FileCommands, TitleShowsAFileNameAsWritten)
+{
+    const QString file = libraryfile("odd [*] name.oidlib", {"A|G|x"});
+    form->LoadLibrary(file);
+    // What the title bar shows (the window system's title).
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->windowHandle()->title(), caption + file);
 }

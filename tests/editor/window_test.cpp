@@ -374,3 +374,41 @@ TEST_F(Window, LookupRowsAreShownReadOnly)
     EXPECT_EQ(form->LookupList->toPlainText(), QStringLiteral("up(1)\ndown(2)"));
     EXPECT_TRUE(form->LookupList->isReadOnly());
 }
+
+TEST_F(Window, KeyboardMovesAreGuardedToo)
+{
+    library({"A|G|x", "A|G|y"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    form->OidEdit->setText(QStringLiteral("1.2"));
+    form->MarkEntryChanged();
+    form->Treeview->setFocus();
+    dialogs->answers = {TAnswer::cancel};
+    QTest::keyClick(form->Treeview, Qt::Key_Down);
+    EXPECT_EQ(dialogs->confirmations.size(), 1);
+    EXPECT_EQ(form->selectednode(), node("A|G|x"));
+    EXPECT_EQ(form->OidEdit->text(), QStringLiteral("1.2"));
+    dialogs->answers = {TAnswer::no};
+    QTest::keyClick(form->Treeview, Qt::Key_Down);
+    EXPECT_EQ(form->selectednode(), node("A|G|y"));
+    EXPECT_EQ(form->current, form->oidlist.GetOidData(1));
+}
+
+TEST_F(Window, ClickingACheckBoxTicksTheSubtree)
+{
+    library({"A|G|x", "A|G|y", "B|H|z"});
+    form->POPrepareAction->trigger();
+    // The box sits at the start of the row.
+    const QRect row = noderect(*form, 0);
+    QTest::mouseClick(form->Treeview->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 10, row.center().y()));
+    EXPECT_EQ(form->treemodel().checkstate(0), ncChecked);
+    EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("2 / 3"));
+}
+
+TEST_F(Window, FitsASmallScreen)
+{
+    // 1024 x 600, less a panel and the title bar.
+    const QSize least = form->minimumSizeHint();
+    EXPECT_LE(least.width(), 1000) << least.width();
+    EXPECT_LE(least.height(), 540) << least.height();
+}

@@ -1,0 +1,117 @@
+// oidwright-cli html: the page written, exit statuses and error lines.
+
+#include "cli/cli.h"
+#include "htmlexport/htmlpage.h"
+#include "oidlibrary/toidfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct tresult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+tresult run(const QStringList &args)
+{
+    tresult r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = oidcli::runcli(args, QDir::tempPath(), out, err, false);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+class CliHtmlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        page = dir.filePath(QStringLiteral("page.html"));
+        lib = dir.filePath(QStringLiteral("lib.oidlib"));
+        TOidFile l;
+        auto *e = new TOidData;
+        e->name = QStringLiteral("AG|grp|value");
+        e->description = QStringLiteral("<i>x</i> & y");
+        l.add(e);
+        l.savetofile(lib);
+    }
+
+    QByteArray readPage() const
+    {
+        QFile f(page);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    QString page;
+    QString lib;
+};
+
+TEST_F(CliHtmlTest, WritesThePageOfTheLibrary)
+{
+    for (const QStringList &args : {QStringList{QStringLiteral("html"), QStringLiteral("--output"), page, lib},
+                                    QStringList{QStringLiteral("html"), lib, QStringLiteral("--output=") + page}}) {
+        QFile::remove(page);
+        const tresult r = run(args);
+        EXPECT_EQ(r.code, oidcli::exitOk) << r.err.toStdString();
+        EXPECT_EQ(r.err, QString());
+        TOidFile l;
+        ASSERT_EQ(l.loadfromfile(lib), QString());
+        EXPECT_EQ(readPage(), htmlexport::htmlpagebytes(l));
+        EXPECT_TRUE(readPage().contains("&lt;i&gt;x&lt;/i&gt; &amp; y"));
+    }
+}
+
+TEST_F(CliHtmlTest, ErrorsWriteNothing)
+{
+    const QString missing = dir.filePath(QStringLiteral("missing.oidlib"));
+    const QString notalib = dir.filePath(QStringLiteral("notalib.oidlib"));
+    {
+        QFile f(notalib);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("plain text\n");
+    }
+    const QString badpage = lib + QStringLiteral("/page.html"); // below a file
+    struct tcase {
+        QStringList args;
+        QString errstart;
+    };
+    const tcase cases[] = {
+        {{QStringLiteral("html"), QStringLiteral("--output"), page, missing}, missing + QStringLiteral(":1: ")},
+        {{QStringLiteral("html"), QStringLiteral("--output"), page, notalib},
+         notalib + QStringLiteral(":1: Can not open encrypted oid file.")},
+        {{QStringLiteral("html"), QStringLiteral("--output"), badpage, lib}, badpage + QStringLiteral(":1: ")},
+        {{QStringLiteral("html"), lib}, QStringLiteral("oidwright-cli: --output is required")},
+        {{QStringLiteral("html"), QStringLiteral("--output"), page}, QStringLiteral("oidwright-cli: html needs exactly one library")},
+        {{QStringLiteral("html"), QStringLiteral("--output"), page, lib, lib},
+         QStringLiteral("oidwright-cli: html needs exactly one library")},
+        {{QStringLiteral("html"), QStringLiteral("--output")}, QStringLiteral("oidwright-cli: option --output needs a value")},
+        {{QStringLiteral("html"), QStringLiteral("--into"), lib}, QStringLiteral("oidwright-cli: unknown option \"--into\"")},
+    };
+    for (const tcase &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const tresult r = run(c.args);
+        EXPECT_EQ(r.code, oidcli::exitError);
+        EXPECT_TRUE(r.err.startsWith(c.errstart)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(u'\n'));
+        EXPECT_FALSE(QFile::exists(page));
+        EXPECT_FALSE(QFile::exists(badpage));
+    }
+}
+
+TEST_F(CliHtmlTest, HelpNamesTheCommand)
+{
+    const tresult r = run({QStringLiteral("html"), QStringLiteral("--help")});
+    EXPECT_EQ(r.code, oidcli::exitOk);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: oidwright-cli html --output PAGE LIB\n")));
+    EXPECT_TRUE(run({QStringLiteral("--help")}).out.contains(QStringLiteral("oidwright-cli html --output PAGE LIB")));
+}
+
+} // namespace
