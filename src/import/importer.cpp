@@ -547,12 +547,25 @@ void timportrun::convert(int index)
     stat.addoid(added->name, added->oid, 2);
 
     if (verboseOf(flib) >= 2 && hasStatus(flib)) {
-        QString trace;
-        for (qsizetype e = 0; e < chain.count(); ++e) {
+        // The chain's last element comes first; appended in that order into
+        // one buffer, so that the line is not copied once per element.
+        QString line;
+        line.reserve(object.name().size() + 3 + chain.count() * 32);
+        line += object.name();
+        line += QLatin1StringView(":  ");
+        for (qsizetype e = chain.count() - 1; e >= 0; --e) {
             const tmibentry *el = chain.at(e);
-            trace = el->name() + u'(' + el->value().join(u',') + u')' + QStringLiteral(" -> ") + trace;
+            line += el->name();
+            line += u'(';
+            const QStringList &value = el->value();
+            for (qsizetype v = 0; v < value.size(); ++v) {
+                if (v > 0)
+                    line += u',';
+                line += value.at(v);
+            }
+            line += QLatin1StringView(") -> ");
         }
-        statusOf(flib, object.name() + QStringLiteral(":  ") + trace);
+        statusOf(flib, line);
     }
 }
 

@@ -1,0 +1,66 @@
+#include "editor/mibprogress.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace oidwright {
+
+TProgressForm::TProgressForm(QWidget *mainwindow)
+    : QWidget(mainwindow, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      fmainwindow(mainwindow)
+{
+    setObjectName(QStringLiteral("ProgressForm"));
+    setWindowTitle(QStringLiteral("Importing..."));
+    setFixedSize(320, 71);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::RichText);
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    Label1->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(Label1);
+}
+
+void TProgressForm::showcentred()
+{
+    // Placed before it shows, and again once the frame's size is known.
+    centre();
+    show();
+    centre();
+    raise();
+}
+
+void TProgressForm::centre()
+{
+    QRect area;
+    if (fmainwindow && fmainwindow->isVisible())
+        area = fmainwindow->frameGeometry();
+    else if (const QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (!area.isValid())
+        return;
+    QRect r(QPoint(0, 0), frameGeometry().size());
+    r.moveCenter(area.center());
+    move(r.topLeft());
+}
+
+void TProgressForm::setlabel(const QString &html)
+{
+    flabel = html;
+    // "<center>" starts a paragraph of its own in a Qt label, so a line break
+    // right before it would leave an empty line, which the window has no
+    // room for.
+    QString shown = html;
+    shown.replace(QStringLiteral("<br><center>"), QStringLiteral("<center>"), Qt::CaseInsensitive);
+    Label1->setText(shown);
+}
+
+QString TProgressForm::label() const
+{
+    return flabel;
+}
+
+} // namespace oidwright
