@@ -4,13 +4,15 @@
 #include "import/lookupindex.h"
 #include "import/libaccess.h"
 #include "import/modulesearch.h"
+#include "import/clauses.h"
 #include "import/names.h"
+#include "import/units.h"
 
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/timportstat.h"
 #include "oidlibrary/toiddata.h"
-#include "textfile/asciicase.h"
-#include "textfile/decimal.h"
+#include "common/asciicase.h"
+#include "common/decimal.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,13 +1,31 @@
 #pragma once
 // Finding the file of an imported module: ten file names tried in one folder,
-// the last three by reading the module header of every file of a kind.
+// the last three by reading the module header of every file of a kind; and
+// the header scan that reads a file's module name.
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace mibimport {
+
+// The text without "--" line comments and without its first simple block
+// comment; only for finding a module header, never for parsing.
+QString stripComments(const QString &text);
+// The same by its defining regular expressions; stripComments gives the
+// identical result with a plain scan and uses this for broken UTF-16 only.
+QString stripCommentsByExpression(const QString &text);
+
+// Module name of the first "NAME DEFINITIONS ::=" header of a comment-free
+// text, in capitals; empty when the first DEFINITIONS is no header.
+QString headerModuleName(const QString &strippedtext);
+
+// headerModuleName(stripComments(text)) judged from the start of text only:
+// `start` is text cut after one of its line feeds (textfile::readTextStart).
+// nullopt when what follows the start could change the answer.
+std::optional<QString> headerModuleNameOfStart(const QString &start);
 
 // (module searched for in capitals, file name being examined)
 using tscanprogress = std::function<void(const QString &module, const QString &filename)>;

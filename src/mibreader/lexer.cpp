@@ -2,7 +2,7 @@
 
 #include "mibreader/tmibfile.h"
 
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 
 #include <algorithm>
 #include <array>

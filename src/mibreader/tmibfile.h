@@ -3,7 +3,7 @@
 // keeps the type table, the value table and the import lists, which grow
 // across loads so that later look-ups see every module read so far.
 
-#include "mibreader/callbacks.h"
+#include "common/callbacks.h"
 #include "mibreader/rowindex.h"
 #include "mibreader/tasntype.h"
 #include "mibreader/tmibentry.h"

@@ -1,7 +1,7 @@
 #include "splitter/tmodulesplitter.h"
 
 #include "splitter/removecomments.h"
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 #include "textfile/textfile.h"
 
 #include <QDir>

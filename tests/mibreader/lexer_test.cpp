@@ -4,7 +4,7 @@
 #include "readertest.h"
 
 #include "support/textcombinations.h"
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 
 #include <set>
 

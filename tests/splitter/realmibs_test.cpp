@@ -4,7 +4,7 @@
 #include "splitter/removecomments.h"
 #include "splitter/tmodulesplitter.h"
 #include "splittertesthelpers.h"
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 #include "textfile/textfile.h"
 
 #include <QDirIterator>
