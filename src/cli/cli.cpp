@@ -219,19 +219,6 @@ QString programfolder()
     return QCoreApplication::applicationDirPath();
 }
 
-QString positionedError(const QString &path, int position, const QString &message)
-{
-    int line = 1;
-    try {
-        const QString text = textfile::readText(path);
-        const qsizetype end = qMin<qsizetype>(qMax(position - 1, 0), text.size());
-        line += int(QStringView(text).left(end).count(u'\n'));
-    } catch (const textfile::efileerror &) {
-        // The file that held the error can't be read back; name its first line.
-    }
-    return QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(message);
-}
-
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
            bool showprogress)
 {
@@ -318,7 +305,7 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         } catch (const eparseexception &e) {
             progressline.clear();
             out.flush();
-            return fail(positionedError(e.filename(), e.position(), e.message()));
+            return fail(QStringLiteral("%1:%2: %3").arg(e.filename()).arg(e.line()).arg(e.message()));
         } catch (const textfile::efileerror &e) {
             progressline.clear();
             out.flush();

@@ -26,8 +26,4 @@ QString programfolder();
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
            bool showprogress);
 
-// "PATH:LINE: MESSAGE" for an error at a 1-based position of a file's text
-// (the file read and joined with CR LF); LINE is 1 when the file can't be read.
-QString positionedError(const QString &path, int position, const QString &message);
-
 } // namespace oidcli

@@ -18,20 +18,25 @@
 #include <memory>
 #include <vector>
 
-// Parse error in module text: message, file name (as given to loadfromfile)
-// and the 1-based position in the reader's source where it was found.
+// Parse error in module text: message, file name (as given to loadfromfile),
+// the 1-based position in the reader's source where it was found, and its
+// 1-based line and column there (lines end at line feeds).
 class eparseexception : public std::exception {
 public:
-    eparseexception(const QString &message, const QString &filename, int position);
+    eparseexception(const QString &message, const QString &filename, int position, int line = 1, int column = 1);
     QString message() const { return fmessage; }
     QString filename() const { return ffile; }
     int position() const { return fposition; }
+    int line() const { return fline; }
+    int column() const { return fcolumn; }
     const char *what() const noexcept override { return fwhat.constData(); }
 
 private:
     QString fmessage;
     QString ffile;
     int fposition;
+    int fline;
+    int fcolumn;
     QByteArray fwhat;
 };
 
@@ -71,7 +76,7 @@ public:
     void parseimports();
     void parseexports();
 
-    // Throws eparseexception with msg, the file name and the current pos.
+    // Throws eparseexception with msg, the file name, the current pos and its line and column.
     [[noreturn]] void niceposerror(const QString &msg) const;
     // Sends s to the status receiver, when one is set.
     void status(const QString &s);
