@@ -67,14 +67,5 @@ qsizetype indexOfTable(const QString &group)
     return -1;
 }
 
-QString trimControls(const QString &text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= 32)
-        ++b;
-    while (e > b && text[e - 1].unicode() <= 32)
-        --e;
-    return text.mid(b, e - b);
-}
 
 } // namespace mibimport

@@ -18,7 +18,5 @@ QStringView paramView(const QStringList &params, QStringView name);
 // name loses that word.
 qsizetype indexOfTable(const QString &group);
 
-// Leading and trailing characters up to code 32 removed.
-QString trimControls(const QString &text);
 
 } // namespace mibimport

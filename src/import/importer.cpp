@@ -12,6 +12,7 @@
 #include "oidlibrary/timportstat.h"
 #include "oidlibrary/toiddata.h"
 #include "common/asciicase.h"
+#include "common/trim.h"
 #include "common/decimal.h"
 
 #include <QDir>
