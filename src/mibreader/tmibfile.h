@@ -150,6 +150,11 @@ private:
     void readitem(tmibitem &item, qsizetype &commentstart, qsizetype &commentend);
     void readtag(tmibitem &item);
     void readquotednumber(tmibitem &item);
+    // Throws the parse error of a quoted number that cannot be read.
+    [[noreturn]] void widenumbererror(QStringView digits) const;
+    // Throws that error for a quoted hex or binary string too wide for a
+    // number (the item just read), where the grammar needs a number.
+    void refusewidestring(const tmibitem &item);
     void readnumber(tmibitem &item);
     void readword(tmibitem &item);
     // parsetype into t, which holds the name; with lookups set, the named
