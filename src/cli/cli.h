@@ -14,6 +14,7 @@ enum texitcode {
     exitPartial = 1,  // an import returned false (objects not resolved); the library was written
     exitError = 2,    // parse error, missing import module, unreadable file, refused library,
                       // unwritable output or a wrong command line; nothing was written
+    exitSkipped = 3,  // with --keep-going: a file failed and was left out; the library was written
 };
 
 // Where stdmib/ and replacelist.txt are looked for: $OIDWRIGHT_HOME when set,

@@ -317,4 +317,24 @@ QString tmodulefinder::searchFolder(const QString &folder, const QString &module
     return QString();
 }
 
+const QString moduleAliasFileName = QStringLiteral("module-aliases.txt");
+
+void loadModuleAliases(const QString &path, tmodulealiases &aliases)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    for (const QString &line : textfile::readLines(path)) {
+        const QStringList names = line.left(line.indexOf(u'#')).split(u' ', Qt::SkipEmptyParts);
+        // Tabs count as blanks too.
+        QStringList words;
+        for (const QString &n : names)
+            words += n.split(u'\t', Qt::SkipEmptyParts);
+        if (words.size() < 2)
+            continue;
+        QStringList &successors = aliases[asciicase::toUpper(words.first())];
+        for (qsizetype i = 1; i < words.size(); ++i)
+            successors.append(words.at(i));
+    }
+}
+
 } // namespace mibimport

@@ -36,6 +36,19 @@ using tscanprogress = std::function<void(const QString &module, const QString &f
 // cannot be read.
 QString fileHeaderModuleName(const QString &path, qint64 firstread = 2 * 1024);
 
+// The file of module aliases, "module-aliases.txt", in a standard folder.
+extern const QString moduleAliasFileName;
+
+// Module aliases: for an obsolete or misspelt module name (in capitals), the
+// modules that stand in for it, in the order they are tried.
+using tmodulealiases = QHash<QString, QStringList>;
+
+// Adds the aliases of the file at path to aliases: one line per name, the
+// name followed by its successors, separated by blanks; "#" starts a
+// comment; lines with fewer than two names are ignored. A missing file adds
+// nothing. Throws textfile::efileerror when the file exists but can't be read.
+void loadModuleAliases(const QString &path, tmodulealiases &aliases);
+
 // One import run's module search. It remembers folder listings and the header
 // names of files it has read, so a folder is read once per run however many
 // modules are looked for in it; the progress report is made for every file
