@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -32,8 +33,13 @@ const char *const helptext =
     "  --into LIB          load the library LIB first and import into it\n"
     "  --user-folder DIR   folder searched first for imported modules\n"
     "                      (default: the folder of the first FILE)\n"
-    "  --std-folder DIR    folder searched second\n"
+    "  --mib-folder DIR    folder searched after the user folder and before the\n"
+    "                      standard folder; repeatable, searched in the order given\n"
+    "  --std-folder DIR    folder searched last\n"
     "                      (default: stdmib/ in the program folder)\n"
+    "  --keep-going        report a file that fails and go on with the next; OUT is\n"
+    "                      written with the rest, and a summary of the failures,\n"
+    "                      grouped by cause, ends standard error\n"
     "  --report            print each file's import report to standard output\n"
     "  --verbose           print the import's status lines to standard output\n"
     "  --output OUT        the .oidlib file to write (required); it is written also\n"
@@ -53,6 +59,7 @@ const char *const helptext =
     "  2  an error stopped the run and OUT was not written: a parse error, a\n"
     "     missing import module, an unreadable file, a refused library, an\n"
     "     unwritable OUT or a wrong command line\n"
+    "  3  with --keep-going: a file failed and was left out; OUT is written\n"
     "\n"
     "Errors are printed to standard error as PATH:LINE: MESSAGE, where PATH is the\n"
     "file the error lies in (it can be an imported module) and LINE its line;\n"
@@ -66,6 +73,8 @@ struct toptions {
     bool version = false;
     bool report = false;
     bool verbose = false;
+    bool keepgoing = false;
+    QStringList mibfolders;
     std::optional<QString> into;
     std::optional<QString> userfolder;
     std::optional<QString> stdfolder;
@@ -132,6 +141,10 @@ toptions parseArguments(const QStringList &args)
             o.into = value();
         else if (name == QStringLiteral("--user-folder"))
             o.userfolder = value();
+        else if (name == QStringLiteral("--mib-folder"))
+            o.mibfolders << value();
+        else if (name == QStringLiteral("--keep-going"))
+            flag(o.keepgoing);
         else if (name == QStringLiteral("--std-folder"))
             o.stdfolder = value();
         else if (name == QStringLiteral("--output"))
@@ -211,6 +224,55 @@ private:
     quint64 fcounter = 0;
 };
 
+// A file whose import failed: its error line and the cause the summary
+// groups it by.
+struct tfailure {
+    QString file;
+    QString line;  // PATH:LINE: MESSAGE
+    QString cause; // MESSAGE
+};
+
+// The failure of the import of `file` for the exception being handled.
+tfailure importfailure(const QString &file)
+{
+    const auto make = [&file](const QString &path, int line, const QString &message) {
+        return tfailure{file, QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(message), message};
+    };
+    try {
+        throw;
+    } catch (const eparseexception &e) {
+        return make(e.filename(), e.line(), e.message());
+    } catch (const textfile::efileerror &e) {
+        return make(e.filename(), 1, e.message());
+    } catch (const eimporterror &e) {
+        return make(e.filename(), 1, e.message());
+    } catch (const std::exception &e) {
+        return make(file, 1, QString::fromUtf8(e.what()));
+    }
+}
+
+// The end of a run that went on past failures: each failed file with its
+// error, then the causes, most frequent first, so that one missing module
+// is fixed once.
+void printsummary(QTextStream &err, const QList<tfailure> &failures, qsizetype filecount)
+{
+    err << "\nFailed: " << failures.size() << " of " << filecount << " files\n";
+    QList<std::pair<QString, int>> causes;
+    for (const tfailure &f : failures) {
+        err << "  " << f.file << ": " << f.cause << "\n";
+        const auto it = std::find_if(causes.begin(), causes.end(), [&f](const auto &c) { return c.first == f.cause; });
+        if (it == causes.end())
+            causes.append({f.cause, 1});
+        else
+            ++it->second;
+    }
+    std::stable_sort(causes.begin(), causes.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    err << "Failures by cause:\n";
+    for (const auto &[cause, count] : causes)
+        err << "  " << cause << QStringLiteral(" \u2014 ") << count << (count == 1 ? " file" : " files") << "\n";
+    err.flush();
+}
+
 } // namespace
 
 QString programfolder()
@@ -219,19 +281,6 @@ QString programfolder()
     if (!home.isEmpty())
         return home;
     return QCoreApplication::applicationDirPath();
-}
-
-QString positionedError(const QString &path, int position, const QString &message)
-{
-    int line = 1;
-    try {
-        const QString text = textfile::readText(path);
-        const qsizetype end = qMin<qsizetype>(qMax(position - 1, 0), text.size());
-        line += int(QStringView(text).left(end).count(u'\n'));
-    } catch (const textfile::efileerror &) {
-        // The file that held the error can't be read back; name its first line.
-    }
-    return QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(message);
 }
 
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
@@ -300,7 +349,12 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
     if (showprogress)
         lib.onprogress = [&](const void *, const QString &msg, const QString &detail) { progressline.show(msg, detail); };
 
+    QStringList mibfolders;
+    for (const QString &folder : std::as_const(o.mibfolders))
+        mibfolders << asPrefix(folder);
+
     bool allok = true;
+    QList<tfailure> failures;
     for (qsizetype f = 0; f < o.files.size(); ++f) {
         const QString &file = o.files.at(f);
         if (!QFileInfo(stdfolder).isDir()) {
@@ -308,7 +362,7 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
             err.flush();
         }
         try {
-            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder);
+            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, mibfolders);
             progressline.clear();
             if (!ok)
                 allok = false;
@@ -319,30 +373,27 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
                     out << l << "\n";
             }
             out.flush();
-        } catch (const eparseexception &e) {
+        } catch (const std::exception &) {
             progressline.clear();
             out.flush();
-            return fail(positionedError(e.filename(), e.position(), e.message()));
-        } catch (const textfile::efileerror &e) {
-            progressline.clear();
-            out.flush();
-            return fail(QStringLiteral("%1:1: %2").arg(e.filename(), e.message()));
-        } catch (const eimporterror &e) {
-            progressline.clear();
-            out.flush();
-            return fail(QStringLiteral("%1:1: %2").arg(e.filename(), e.message()));
-        } catch (const std::exception &e) {
-            progressline.clear();
-            out.flush();
-            return fail(QStringLiteral("%1:1: %2").arg(file, QString::fromUtf8(e.what())));
+            const tfailure failure = importfailure(file);
+            if (!o.keepgoing)
+                return fail(failure.line);
+            err << failure.line << "\n";
+            err.flush();
+            failures << failure;
         }
     }
+    if (!failures.isEmpty())
+        printsummary(err, failures, o.files.size());
 
     try {
         lib.savetofile(*o.output);
     } catch (const textfile::efileerror &e) {
         return fail(QStringLiteral("%1:1: %2").arg(e.filename(), e.message()));
     }
+    if (!failures.isEmpty())
+        return exitSkipped;
     return allok ? exitOk : exitPartial;
 }
 

@@ -14,6 +14,7 @@ enum texitcode {
     exitPartial = 1,  // an import returned false (objects not resolved); the library was written
     exitError = 2,    // parse error, missing import module, unreadable file, refused library,
                       // unwritable output or a wrong command line; nothing was written
+    exitSkipped = 3,  // with --keep-going: a file failed and was left out; the library was written
 };
 
 // Where stdmib/ and replacelist.txt are looked for: $OIDWRIGHT_HOME when set,
@@ -25,9 +26,5 @@ QString programfolder();
 // showprogress is set, a one-line progress display.
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
            bool showprogress);
-
-// "PATH:LINE: MESSAGE" for an error at a 1-based position of a file's text
-// (the file read and joined with CR LF); LINE is 1 when the file can't be read.
-QString positionedError(const QString &path, int position, const QString &message);
 
 } // namespace oidcli

@@ -2,7 +2,7 @@
 
 #include "editor/teditordialogs.h"
 #include "oidlibrary/toidfile.h"
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 
 #include <QList>
 

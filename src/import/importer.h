@@ -37,14 +37,21 @@ QString standardModulePath(const QString &programfolder);
 // usermibpath: folder searched first for imported modules (a prefix, so it
 //   ends with a separator); empty: no import module is sought at all.
 // stdmibpath: folder searched second; empty: the folder of `name`.
-// programfolder: where stdmib/ZELQUOR-STANDARD-MIB.mib and replacelist.txt are.
+// programfolder: where stdmib/ZELQUOR-STANDARD-MIB.mib, stdmib/module-aliases.txt
+//   and replacelist.txt are.
+// extrafolders: folders searched after usermibpath and before stdmibpath, in
+//   order, by the same rules (prefixes, like usermibpath).
+// A module found in no folder under its own name is looked for under the
+// names that stand in for it in the alias files (stdmib/module-aliases.txt
+// of the program folder, then the one in stdmibpath); a status line names
+// the module that stood in.
 // Returns false when an object did not resolve to the root or an AUGMENTS base
 // was missing. Throws eparseexception (syntax error, or "Missing import
 // module: " at the IMPORTS clause that names it), textfile::efileerror
 // (unreadable file) and eimporterror. Lookup tables are given their final
 // names (optimizeLookups) also when it throws.
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-                   const QString &programfolder);
+                   const QString &programfolder, const QStringList &extrafolders = {});
 
 // Builds the enumeration table of `object` and gives it to `entry` (sets its
 // lookupname), sharing an identical table the library has already.

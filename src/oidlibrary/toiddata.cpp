@@ -1,7 +1,7 @@
 #include "oidlibrary/toiddata.h"
 
-#include "textfile/asciicase.h"
-#include "textfile/decimal.h"
+#include "common/asciicase.h"
+#include "common/decimal.h"
 #include "xml/xmldocument.h"
 
 #include <array>

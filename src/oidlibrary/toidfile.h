@@ -2,7 +2,7 @@
 // The OID library: an ordered list of owned entries, the lookup tables they
 // refer to, the statistics of the last import, and the .oidlib file.
 
-#include "mibreader/callbacks.h"
+#include "common/callbacks.h"
 #include "oidlibrary/timportstat.h"
 #include "oidlibrary/toiddata.h"
 #include "proptables/zelproperty.h"

@@ -254,3 +254,55 @@ TEST_F(CliTest, UnwritableOutputIsAnError)
     EXPECT_TRUE(r.err.contains(QStringLiteral("out.oidlib"))) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
 }
+
+TEST_F(CliTest, KeepGoingLeavesFailedFilesOutAndSummarisesThemByCause)
+{
+    const QString bad = dir.filePath(QStringLiteral("bad.mib"));
+    writeText(bad, "ZQ-BAD-MIB DEFINITIONS ::= BEGIN\n\nzqX OBJECT IDENTIFIER ::= ;\nEND\n");
+    QStringList needs;
+    for (const char *name : {"needs1.mib", "needs2.mib"}) {
+        needs << dir.filePath(QString::fromLatin1(name));
+        writeText(needs.last(), "ZQ-NEEDS-MIB DEFINITIONS ::= BEGIN\r\nIMPORTS zqX\r\n  FROM ZQ-ABSENT-MIB;\r\nEND\r\n");
+    }
+    const tresult r = run({"import", "--keep-going", "--std-folder", stdFolder(), "--output", output, needs[0], basic(),
+                           bad, needs[1]});
+    EXPECT_EQ(r.code, 3);
+    const QString expected = needs[0] + ":3: Missing import module: ZQ-ABSENT-MIB\n"
+                             + bad + ":3: \"{\" or number expected.\n"
+                             + needs[1] + ":3: Missing import module: ZQ-ABSENT-MIB\n"
+                             "\nFailed: 3 of 4 files\n"
+                             "  " + needs[0] + ": Missing import module: ZQ-ABSENT-MIB\n"
+                             "  " + bad + ": \"{\" or number expected.\n"
+                             "  " + needs[1] + ": Missing import module: ZQ-ABSENT-MIB\n"
+                             "Failures by cause:\n"
+                             "  Missing import module: ZQ-ABSENT-MIB \u2014 2 files\n"
+                             "  \"{\" or number expected. \u2014 1 file\n";
+    EXPECT_EQ(r.err, expected);
+    EXPECT_EQ(entryCount(output), 18); // the basic module's entries
+
+    // Without failures the status is what it is without the option.
+    QFile::remove(output);
+    EXPECT_EQ(run({"import", "--keep-going", "--std-folder", stdFolder(), "--output", output, basic()}).code, 0);
+    EXPECT_EQ(entryCount(output), 18);
+}
+
+TEST_F(CliTest, MibFoldersAreSearchedBeforeTheStandardFolder)
+{
+    // The user folder (the file's own) lacks ZQ-SMI; the extra folder has one
+    // of another enterprise number than the standard folder's.
+    const QString file = dir.filePath(QStringLiteral("ZQ-BASIC-MIB.mib"));
+    ASSERT_TRUE(QFile::copy(basic(), file));
+    QTemporaryDir extra, empty;
+    writeText(extra.filePath(QStringLiteral("ZQ-SMI.mib")),
+              "ZQ-SMI DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM ZELQUOR-STANDARD-MIB;\n"
+              "zelquor OBJECT IDENTIFIER ::= { enterprises 777 }\nEND\n");
+    const tresult r = run({"import", "--std-folder", stdFolder(), "--mib-folder", empty.path(), "--mib-folder=" + extra.path(),
+                           "--output", output, file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    TOidFile lib;
+    lib.loadfromfile(output);
+    ASSERT_GT(lib.count(), 0);
+    EXPECT_TRUE(lib.GetOidData(0)->oid.startsWith(QStringLiteral("1.3.6.1.4.1.777."))) << lib.GetOidData(0)->oid.toStdString();
+    EXPECT_EQ(run({"import", "--output", output, "--mib-folder"}).err,
+              QStringLiteral("oidwright-cli: option --mib-folder needs a value\nTry 'oidwright-cli --help' for more information.\n"));
+}
