@@ -103,9 +103,11 @@ TEST_F(Bounds, ModuleOnOneLineImportsAndSplits)
     EXPECT_FALSE(splitter.messages().isEmpty());
 }
 
-// Braces nested deeper than any module needs, where the reader accepts
-// braces: an OID value, a SEQUENCE type, a constraint and a DEFVAL.
-TEST_F(Bounds, DeeplyNestedBracesGiveAParseError)
+// Braces, parentheses and types nested deeper than any module needs: an OID
+// value, SEQUENCE types, constraints, a DEFVAL, named numbers. Some parse,
+// some end in a parse error ("Type nested too deeply" among them); none may
+// exhaust the stack.
+TEST_F(Bounds, DeeplyNestedBracesEndWithoutCrash)
 {
     const qint64 depth = scaled(100'000, 20'000);
     const QByteArray open(depth, '{'), close(depth, '}');
@@ -118,6 +120,9 @@ TEST_F(Bounds, DeeplyNestedBracesGiveAParseError)
         "deep OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"d\"\r\n"
         "  DEFVAL " + open + " 1 " + close + " ::= { enterprises 2 }\r\n",
         "Deep ::= INTEGER " + open + " a(1) " + close + "\r\n",
+        "Deep ::= " + QByteArray("SEQUENCE { a ").repeated(depth) + "INTEGER" + QByteArray(" }").repeated(depth) + "\r\n",
+        "Deep ::= " + QByteArray("SEQUENCE OF ").repeated(depth) + "INTEGER\r\n",
+        "Deep ::= INTEGER " + QByteArray("(SIZE ").repeated(depth) + "(1)" + QByteArray(depth, ')') + "\r\n",
     };
     for (const QByteArray &body : bodies) {
         SCOPED_TRACE(body.left(60).toStdString());

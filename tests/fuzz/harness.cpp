@@ -137,15 +137,26 @@ void oidlib(const std::uint8_t *data, std::size_t size)
         return;
     }
     // What was read must save, and what was saved must read again to the
-    // same number of entries and tables.
+    // same entries. Reading normalises byte units (a power-of-1024 scale
+    // becomes a unit name, which the next read turns into "Bytes"), so the
+    // bytes settle only from the second save on: that one and the third must
+    // be the same. (Tables without data, marked DontSave or with a key that
+    // is no XML name are not written, so the table count may drop once.)
+    static const QString second = workfolder() + QStringLiteral("/second.oidlib");
+    static const QString third = workfolder() + QStringLiteral("/third.oidlib");
     lib.savetofile(saved);
     TOidFile again;
     if (!again.loadfromfile(saved).isEmpty())
         fail("a saved library is refused");
     if (again.count() != lib.count())
         fail("a saved library reads back with another number of entries");
-    if (again.Lookups.GetCount() != lib.Lookups.GetCount())
-        fail("a saved library reads back with another number of lookup tables");
+    again.savetofile(second);
+    TOidFile thirdlib;
+    if (!thirdlib.loadfromfile(second).isEmpty())
+        fail("a saved library is refused");
+    thirdlib.savetofile(third);
+    if (textfile::readBytes(second) != textfile::readBytes(third))
+        fail("a library read and saved twice changes again when read and saved once more");
 }
 
 void textdecoding(const std::uint8_t *data, std::size_t size)
