@@ -24,6 +24,8 @@ const ttarget targets[] = {
     {"splitter", fuzzharness::splitter},     {"replacelist", fuzzharness::replacelist},
 };
 
+void PrintTo(const ttarget &target, std::ostream *os) { *os << target.name; }
+
 class Replay : public ::testing::TestWithParam<ttarget> {};
 
 TEST_P(Replay, EveryKeptInputIsReadWithoutFault)

@@ -65,6 +65,10 @@ declare -A seedset=([mibreader]=mib [import]=mib [splitter]=mib [oidlib]=oidlib 
 declare -A dict=([mibreader]=smi [import]=smi [splitter]=smi [oidlib]=oidlib [textdecoding]=smi [replacelist]=smi)
 declare -A maxlen=([mibreader]=8192 [import]=8192 [splitter]=8192 [oidlib]=8192 [textdecoding]=4096 [replacelist]=2048)
 
+# The targets write a file per execution: into memory where there is room.
+tmp=${FUZZ_TMPDIR:-/dev/shm}
+if ! [ -d "$tmp" ] || ! [ -w "$tmp" ]; then tmp=${TMPDIR:-/tmp}; fi
+
 status=0
 summary=()
 for t in "${targets[@]}"; do
@@ -83,7 +87,7 @@ for t in "${targets[@]}"; do
     extra=("$build/shared-seeds")
   fi
   set +e
-  TMPDIR=${FUZZ_TMPDIR:-/dev/shm} nice -n 19 "$build/tests/fuzz/fuzz_$t" \
+  TMPDIR=$tmp nice -n 19 "$build/tests/fuzz/fuzz_$t" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len="${maxlen[$t]}" \
     -dict="tests/fuzz/${dict[$t]}.dict" -artifact_prefix="$findings/" -print_final_stats=1 \
     ${FUZZ_ARGS:-} "$corpus" "$seeds/${seedset[$t]}" "${extra[@]}" >"$log" 2>&1
