@@ -167,7 +167,12 @@ void textdecoding(const std::uint8_t *data, std::size_t size)
     const QString normal = textfile::normalizeLineBreaks(decoded);
     if (normal != textfile::joinLines(textfile::splitLines(decoded)))
         fail("normalizeLineBreaks differs from joinLines(splitLines())");
-    if (textfile::decode(textfile::encodeAnsi(decoded)).size() != decoded.size())
+    // Windows-1252 bytes read back as the same number of characters, unless
+    // they begin like a byte-order mark ("\u00FF\u00FE..." is UTF-16 to a
+    // reader): such a file reads as the mark says.
+    const QByteArray ansi = textfile::encodeAnsi(decoded);
+    if (!ansi.startsWith("\xFF\xFE") && !ansi.startsWith("\xFE\xFF") && !ansi.startsWith("\xEF\xBB\xBF")
+        && textfile::decode(ansi).size() != decoded.size())
         fail("encodeAnsi changes the number of characters");
 
     writefile(file, bytes);
