@@ -20,6 +20,8 @@ constexpr std::array<const char16_t *, ZelPropertyFlagCount> flagIdentifiers = {
 constexpr qint64 maxRows = 10'000'000;
 constexpr qint64 maxCols = 100'000;
 constexpr qint64 maxCells = 20'000'000;
+// Cells a grid read from a file may hold beyond 16 per cell element.
+constexpr qint64 sparseCells = 65'536;
 
 } // namespace
 
@@ -250,6 +252,10 @@ void TZelInternalList::LoadFromXML(TXMLItem *Node, TZelPropertyFlagSet Flags)
             throw structureError(nullptr);
         fdata[0][0] = *text;
     } else {
+        // The grid may leave cells out (empty ones are not written), but not
+        // so many that a few bytes of file claim millions of cells: its size
+        // stays in proportion to the cell elements present.
+        const qint64 cellbudget = qMin<qint64>(maxCells, sparseCells + 16 * qint64(Node->SubItemCount()));
         for (int i = 0; i < Node->SubItemCount(); ++i) {
             const TXMLItem *sub = Node->SubItems(i);
             if (sub->Name() != QLatin1String("cell"))
@@ -267,7 +273,7 @@ void TZelInternalList::LoadFromXML(TXMLItem *Node, TZelPropertyFlagSet Flags)
                 throw structureError(sub);
             const qint64 rows = qMax<qint64>(RowCount(), row + 1);
             const qint64 cols = qMax<qint64>(fcolcount, col + 1);
-            if (rows * cols > maxCells)
+            if (rows * cols > cellbudget)
                 throw structureError(sub);
             const auto text = plain(sub->Text());
             if (!text)

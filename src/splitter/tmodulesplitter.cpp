@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <filesystem>
+#include <system_error>
 #include <stdexcept>
 
 namespace modcleaver {
@@ -61,12 +63,16 @@ void movefile(const QString &from, const QString &to)
                                      file.errorString()));
 }
 
-void deletefile(const QString &path)
+// Moves from onto to, replacing the file there in one step: at every moment
+// to holds either its old content or the new one.
+void replacefile(const QString &from, const QString &to)
 {
-    QFile file(path);
-    if (!file.remove())
-        throw esplitfailure(QStringLiteral("Cannot delete file \"%1\". %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), error);
+    if (error)
+        throw esplitfailure(QStringLiteral("Cannot replace file \"%1\". %2")
+                                .arg(QDir::toNativeSeparators(to), QString::fromStdString(error.message())));
 }
 
 } // namespace
@@ -280,8 +286,9 @@ tsplitoutcome TModuleSplitter::split()
                 moved = true;
             }
             if (present(QFileInfo(destination)))
-                deletefile(destination);
-            movefile(target + staged[i], destination);
+                replacefile(target + staged[i], destination);
+            else
+                movefile(target + staged[i], destination);
         }
         if (!moved)
             moveintotarget(target);

@@ -433,6 +433,11 @@ TEST(ZelPropertyMapXml, StructureErrors)
          "TZelInternalList.LoadFromXML: Wrong XML structure in Node: OID.X, SubNode: cell", "oid.x = 0x1:\n"},
         {"<k><cell row=\"5000\" col=\"50000\">v</cell></k>",
          "TZelInternalList.LoadFromXML: Wrong XML structure in Node: k, SubNode: cell", "k = 0x1:\n"},
+        // A few bytes may not claim millions of cells.
+        {"<k><cell row=\"9999999\" col=\"1\">v</cell></k>",
+         "TZelInternalList.LoadFromXML: Wrong XML structure in Node: k, SubNode: cell", "k = 0x1:\n"},
+        {"<k><cell row=\"0\" col=\"0\">v</cell><cell row=\"40000\" col=\"1\">w</cell></k>",
+         "TZelInternalList.LoadFromXML: Wrong XML structure in Node: k, SubNode: cell", "k = 1x1: v\n"},
         {"<k><flags><encrypted/></flags><cell>not enciphered</cell></k>",
          "TZelInternalList.LoadFromXML: Wrong XML structure in Node: k, SubNode: cell", "k = 0x1: encrypted\n"},
         {"<k>first</k><K><flags><encrypted/></flags><cell>!!</cell></K>",

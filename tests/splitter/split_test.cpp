@@ -139,7 +139,7 @@ TEST_F(Split, RefusedNameWritesAndMovesNothing)
 
 TEST_F(Split, ErrorInTheMiddleKeepsTheStepsDone)
 {
-    // BETA-MIB.mib is a folder here: it cannot be deleted to make room.
+    // BETA-MIB.mib is a folder here: no file can replace it.
     QDir(dir.path()).mkpath(QStringLiteral("BETA-MIB.mib/inside"));
     const QString chosen = put(QStringLiteral("all-in-one.mib"), original);
     ASSERT_TRUE(splitter.AnalyseFile(chosen));
@@ -151,7 +151,7 @@ TEST_F(Split, ErrorInTheMiddleKeepsTheStepsDone)
     EXPECT_EQ(readfile(in("splitMIBs/BETA-MIB.mib")), betaout);
     const QStringList tail = splitter.messages().mid(splitter.messages().size() - 4);
     EXPECT_EQ(tail.mid(0, 3), (QStringList{QString(), stars, QString()}));
-    EXPECT_TRUE(tail[3].startsWith(QStringLiteral("Error: Cannot delete file \"%1\". ")
+    EXPECT_TRUE(tail[3].startsWith(QStringLiteral("Error: Cannot replace file \"%1\". ")
                                        .arg(QDir::toNativeSeparators(in("BETA-MIB.mib")))))
         << str(tail[3]);
 }
