@@ -632,8 +632,13 @@ bool TForm1::TreeviewChanging(int node)
         return true;
     switch (fdialogs->askconfirmation(editedtext)) {
     case TAnswer::yes:
-        if (currentstate == TEditorState::entry && current)
+        if (currentstate == TEditorState::entry && current) {
             StoreEntry(current);
+            // A new name rebuilt the tree, which selected its first node:
+            // the selection stays with the entry the panel shows, so that
+            // "Delete OID" never removes what the user did not point at.
+            selectshownentry();
+        }
         listchanged = true;
         scheduleupdate();
         return false;
@@ -663,6 +668,31 @@ void TForm1::SelectCurrentNode()
         return;
     selectnode(node);
     Treeview->setFocus();
+}
+
+void TForm1::selectshownentry()
+{
+    if (currentstate != TEditorState::entry || !current)
+        return;
+    const int node = fmodel->findentry(current);
+    if (node < 0 || node == selectednode())
+        return;
+    const bool building = fbuilding;
+    fbuilding = true;
+    fselection->guarded = false;
+    fselection->setCurrentIndex(fmodel->indexof(node), QItemSelectionModel::ClearAndSelect);
+    fselection->guarded = true;
+    fbuilding = building;
+    Treeview->scrollTo(fmodel->indexof(node));
+}
+
+void TForm1::refreshshownentry()
+{
+    if (currentstate != TEditorState::entry || !current)
+        return;
+    if (!entrychanged)
+        ShowEntry(TEditorState::entry, current);
+    selectshownentry();
 }
 
 void TForm1::POPrepareActionExecute()

@@ -236,6 +236,26 @@ TEST_F(Window, ChangeGuardYesWithARenameRebuildsSafely)
     EXPECT_EQ(form->treemodel().nodecount(), 4);
 }
 
+TEST_F(Window, GuardedRenameKeepsTheShownEntrySelectedForDelete)
+{
+    library({"A|G|x", "A|G|y"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    TOidData *x = form->current;
+    form->NameEdit->setFocus();
+    form->NameEdit->selectAll();
+    QTest::keyClicks(form->NameEdit, "z");
+    dialogs->answers = {TAnswer::yes};
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|y"));
+    // The rebuild must not leave the Agent selected under the shown entry.
+    EXPECT_EQ(form->current, x);
+    EXPECT_EQ(form->selectednode(), node("A|G|z"));
+    form->Treeview->setFocus();
+    QTest::keySequence(form->Treeview, QKeySequence(Qt::CTRL | Qt::Key_X));
+    EXPECT_EQ(names(form->oidlist), QStringList{"A|G|y"});
+}
+
 TEST_F(Window, CancelRestoresTheStoredValues)
 {
     library({"A|G|x"});
