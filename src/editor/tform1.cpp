@@ -171,7 +171,9 @@ void TForm1::createmenus()
             member->setShortcut(shortcut);
         connect(member, &QAction::triggered, this, handler);
     };
-    FileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    // The menus' captions carry an access key, so that Alt+F, Alt+E and Alt+H
+    // open them from the keyboard; the "&" is not shown.
+    FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
     action(FileMenu, NewOIDFile1, "NewOIDFile1", QStringLiteral("New..."), &TForm1::NewOIDFile1Click);
     action(FileMenu, Open1, "Open1", QStringLiteral("Open..."), &TForm1::Open1Click);
@@ -196,7 +198,7 @@ void TForm1::createmenus()
     Encrypted->setVisible(false);
     action(FileMenu, Exit1, "Exit1", QStringLiteral("Exit"), &TForm1::Exit1Click);
 
-    EditMenu = menuBar()->addMenu(QStringLiteral("Edit"));
+    EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
     action(EditMenu, Add1, "Add1", QStringLiteral("Add OID..."), &TForm1::Add1Click);
     action(EditMenu, Delete1, "Delete1", QStringLiteral("Delete OID"), &TForm1::Delete1Click,
@@ -211,7 +213,7 @@ void TForm1::createmenus()
     EditMenu->addSeparator();
     action(EditMenu, Findreplace1, "Findreplace1", QStringLiteral("Replace..."), &TForm1::Findreplace1Click);
 
-    HelpMenu = menuBar()->addMenu(QStringLiteral("Help"));
+    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
     action(HelpMenu, Help2, "Help2", QStringLiteral("Help..."), &TForm1::Help2Click);
     HelpMenu->addSeparator();

@@ -54,7 +54,7 @@ TEST_F(Window, MenusCarryTheirCaptionsAndShortcuts)
 {
     QStringList menus;
     for (QAction *a : form->menuBar()->actions())
-        menus << a->text();
+        menus << QString(a->text()).remove(u'&'); // the access key's mark is not shown
     EXPECT_EQ(menus, (QStringList{"File", "Edit", "Help"}));
     EXPECT_EQ(items(form->FileMenu),
               (QStringList{"New...", "Open...", "Save Complete OIDLib", "Save Complete OIDLib As...", "-",
@@ -67,6 +67,21 @@ TEST_F(Window, MenusCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(items(form->HelpMenu), (QStringList{"Help...", "-", "About"}));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Zelquor Oidwright V3.5.6 for Orvane 12 and later - "));
     EXPECT_EQ(form->statustext(), QStringLiteral("0 OIDs in 0 Groups"));
+}
+
+TEST_F(Window, MenusOpenFromTheKeyboard)
+{
+    const struct {
+        Qt::Key key;
+        QMenu *menu;
+    } cases[] = {{Qt::Key_F, form->FileMenu}, {Qt::Key_E, form->EditMenu}, {Qt::Key_H, form->HelpMenu}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.menu->objectName().toStdString());
+        form->activateWindow();
+        QTest::keyClick(form.get(), c.key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.menu->isVisible(); }, 1000));
+        c.menu->close();
+    }
 }
 
 TEST_F(Window, AvailabilityFollowsNodesAndPartialMode)
