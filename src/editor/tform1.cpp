@@ -1099,7 +1099,9 @@ void TForm1::partialsave()
     if (!FPartialActive)
         return;
     const QString suggested = PartialFilepath + QStringLiteral("Partial ") + QFileInfo(filename).fileName();
-    const QString file = asklibraryname(QString(), suggested);
+    // Before the first partial save of the run the dialog opens where the
+    // library dialogs do, not in whatever folder the program was started from.
+    const QString file = asklibraryname(oidpath, suggested);
     if (file.isEmpty())
         return;
     PartialFilepath = withseparator(QFileInfo(file).absolutePath());

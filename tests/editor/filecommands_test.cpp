@@ -323,6 +323,18 @@ TEST_F(FileCommands, PartialSaveWritesCheckedEntriesAndSharedTablesOnce)
     EXPECT_TRUE(form->FPartialActive);
 }
 
+TEST_F(FileCommands, FirstPartialSaveOpensInTheLibraryFolder)
+{
+    // Not in the folder the program happened to be started from.
+    form->oidpath = path("libs") + u'/';
+    library({"A|G|x"});
+    form->POPrepareAction->trigger();
+    form->POSaveButton->click();
+    ASSERT_EQ(dialogs->savedialogs.size(), 1u);
+    EXPECT_EQ(dialogs->savedialogs[0].startfolder, path("libs") + u'/');
+    EXPECT_EQ(dialogs->savedialogs[0].suggestedname, QStringLiteral("Partial "));
+}
+
 TEST_F(FileCommands, TitleShowsAFileNameAsWritten)
 {
     const QString file = libraryfile("odd [*] name.oidlib", {"A|G|x"});
