@@ -325,6 +325,11 @@ void TForm1::createcontrols()
         e->setObjectName(QString::fromLatin1(name));
         plain(e);
         connect(e, &QLineEdit::textEdited, this, &TForm1::MarkEntryChanged);
+        // Enter in a text field is "Apply", as Escape in the panel is "Cancel".
+        connect(e, &QLineEdit::returnPressed, this, [this] {
+            if (ApplyButton->isEnabled())
+                ChangesApplyActionExecute();
+        });
         return e;
     };
     const auto combo = [&](QWidget *parent, const char *name, const QStringList &items) {

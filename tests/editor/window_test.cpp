@@ -271,6 +271,33 @@ TEST_F(Window, GuardedRenameKeepsTheShownEntrySelectedForDelete)
     EXPECT_EQ(names(form->oidlist), QStringList{"A|G|y"});
 }
 
+TEST_F(Window, EnterInATextFieldAppliesAndEscapeCancels)
+{
+    library({"A|G|x", "A|G|y"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    TOidData *x = form->current;
+    form->activateWindow();
+    form->IndicatorEdit->setFocus();
+    QTest::keyClicks(form->IndicatorEdit, "in");
+    QTest::keyClick(form->IndicatorEdit, Qt::Key_Return);
+    EXPECT_EQ(QString(x->indicator), QStringLiteral("in"));
+    EXPECT_TRUE(form->listchanged);
+    EXPECT_FALSE(form->entrychanged);
+
+    // Nothing edited: Enter stores nothing.
+    form->listchanged = false;
+    form->OidEdit->setFocus();
+    QTest::keyClick(form->OidEdit, Qt::Key_Return);
+    EXPECT_FALSE(form->listchanged);
+
+    form->OidEdit->setFocus();
+    QTest::keyClicks(form->OidEdit, "9");
+    QTest::keyClick(form->OidEdit, Qt::Key_Escape);
+    EXPECT_EQ(form->OidEdit->text(), QStringLiteral("1.3.6.1.4.1.1.0"));
+    EXPECT_FALSE(form->entrychanged);
+}
+
 TEST_F(Window, CancelRestoresTheStoredValues)
 {
     library({"A|G|x"});
