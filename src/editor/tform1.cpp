@@ -1005,6 +1005,11 @@ void TForm1::LoadLibrary(const QString &file)
         message = loaderror(e);
     }
     if (!message.isEmpty()) {
+        // The refusal of a file that is no library does not say which file;
+        // started with a file name, the user would not know either.
+        const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+        if (!message.contains(shown) && !message.contains(file))
+            message = shown + QStringLiteral(":\n") + message;
         fdialogs->showinformation(message);
         // Nothing unsaved is left to ask about: the library was emptied.
         listchanged = false;

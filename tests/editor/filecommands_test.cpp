@@ -105,6 +105,8 @@ TEST_F(FileCommands, RefusedOrUnreadableLibraryLeavesAnEmptyOne)
         form->LoadLibrary(file);
         ASSERT_EQ(dialogs->informations.size(), 1);
         EXPECT_TRUE(dialogs->informations[0].contains(c.message)) << dialogs->informations[0].toStdString();
+        // Every refusal names the file.
+        EXPECT_TRUE(dialogs->informations[0].contains(file)) << dialogs->informations[0].toStdString();
         EXPECT_EQ(form->oidlist.count(), 0);
         EXPECT_EQ(form->filename, QString());
         EXPECT_EQ(form->windowTitle(), caption);
