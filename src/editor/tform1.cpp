@@ -628,6 +628,10 @@ void TForm1::BuildTree()
     Treeview->setUpdatesEnabled(true);
     fbuilding = false;
     setstatustext(QStringLiteral("%1 OIDs in %2 Groups").arg(fmodel->namecount()).arg(fmodel->groupcount()));
+    // The rebuilt nodes have no boxes: the counter must not go on counting
+    // the ticks of the nodes that are gone.
+    if (FPartialActive)
+        UpdateCounterLabel();
     ImportProgress(this, QString(), QString());
     scheduleupdate();
 }

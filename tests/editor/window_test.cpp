@@ -420,6 +420,19 @@ TEST_F(Window, RebuildInPartialModeDropsBoxesKeepsMode)
     EXPECT_EQ(form->treemodel().checkstate(2), ncChecked);
 }
 
+TEST_F(Window, CounterFollowsARebuildInPartialMode)
+{
+    library({"A|G|x", "A|G|y", "B|H|z"});
+    form->POPrepareAction->trigger();
+    form->POAllButton->click();
+    EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("3 / 3"));
+    // Deleting rebuilds the tree without boxes: nothing is ticked any more.
+    form->selectnode(node("B"));
+    form->Delete1->trigger();
+    EXPECT_TRUE(form->FPartialActive);
+    EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("0 / 2"));
+}
+
 TEST_F(Window, LookupRowsAreShownReadOnly)
 {
     library({"A|G|x"});
