@@ -18,7 +18,10 @@ QString helppagepath(const QString &programfolder)
 
 void openhelppage(const QString &programfolder, TEditorDialogs &dialogs)
 {
-    dialogs.opendocument(helppagepath(programfolder));
+    const QString page = helppagepath(programfolder);
+    if (!dialogs.opendocument(page))
+        dialogs.showinformation(QStringLiteral("No program was found to show the help page.\nOpen it in a web browser:\n")
+                                + QDir::toNativeSeparators(page));
 }
 
 QString htmlpagepath(const QString &programfolder, const QString &datafolder)

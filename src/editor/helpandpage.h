@@ -14,8 +14,9 @@ class TEditorDialogs;
 // The help page beside the program: PROGRAMFOLDER/doc/ZelquorOidwright.htm.
 QString helppagepath(const QString &programfolder);
 
-// Opens the help page with the system's default handler. A page that is
-// missing or does not open is not reported.
+// Opens the help page with the system's default handler. When the system
+// has no handler to start, an information box tells where the page is, so
+// that it can be opened by hand; what the handler does is not checked.
 void openhelppage(const QString &programfolder, TEditorDialogs &dialogs);
 
 // Where "mibinfo.html" is written: beside the program when that folder can

@@ -21,6 +21,9 @@ public:
     {
         fwindow.listchanged = true;
         fwindow.BuildTree();
+        // The panel would otherwise show the old texts, and "Apply" would
+        // write them back over the replacement.
+        fwindow.refreshshownentry();
     }
 
 private:

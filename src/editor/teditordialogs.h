@@ -21,7 +21,9 @@ struct TFileDialogSpec {
     QString title;            // empty: the platform's default caption
     QString startfolder;      // folder the dialog opens in
     QString suggestedname;    // file name shown at start (save dialogs)
-    QStringList filters;      // "Zelquor SNMP Library (*.oidlib)", ... in order
+    // File types in order, each the caption shown followed by its patterns in
+    // parentheses: "Zelquor SNMP Library (*.oidlib)" shows "Zelquor SNMP Library".
+    QStringList filters;
     QString defaultsuffix;    // added to a name typed without one, no dot ("oidlib")
 };
 

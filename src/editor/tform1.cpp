@@ -171,7 +171,9 @@ void TForm1::createmenus()
             member->setShortcut(shortcut);
         connect(member, &QAction::triggered, this, handler);
     };
-    FileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    // The menus' captions carry an access key, so that Alt+F, Alt+E and Alt+H
+    // open them from the keyboard; the "&" is not shown.
+    FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
     action(FileMenu, NewOIDFile1, "NewOIDFile1", QStringLiteral("New..."), &TForm1::NewOIDFile1Click);
     action(FileMenu, Open1, "Open1", QStringLiteral("Open..."), &TForm1::Open1Click);
@@ -196,7 +198,7 @@ void TForm1::createmenus()
     Encrypted->setVisible(false);
     action(FileMenu, Exit1, "Exit1", QStringLiteral("Exit"), &TForm1::Exit1Click);
 
-    EditMenu = menuBar()->addMenu(QStringLiteral("Edit"));
+    EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
     action(EditMenu, Add1, "Add1", QStringLiteral("Add OID..."), &TForm1::Add1Click);
     action(EditMenu, Delete1, "Delete1", QStringLiteral("Delete OID"), &TForm1::Delete1Click,
@@ -211,7 +213,7 @@ void TForm1::createmenus()
     EditMenu->addSeparator();
     action(EditMenu, Findreplace1, "Findreplace1", QStringLiteral("Replace..."), &TForm1::Findreplace1Click);
 
-    HelpMenu = menuBar()->addMenu(QStringLiteral("Help"));
+    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
     action(HelpMenu, Help2, "Help2", QStringLiteral("Help..."), &TForm1::Help2Click);
     HelpMenu->addSeparator();
@@ -323,6 +325,11 @@ void TForm1::createcontrols()
         e->setObjectName(QString::fromLatin1(name));
         plain(e);
         connect(e, &QLineEdit::textEdited, this, &TForm1::MarkEntryChanged);
+        // Enter in a text field is "Apply", as Escape in the panel is "Cancel".
+        connect(e, &QLineEdit::returnPressed, this, [this] {
+            if (ApplyButton->isEnabled())
+                ChangesApplyActionExecute();
+        });
         return e;
     };
     const auto combo = [&](QWidget *parent, const char *name, const QStringList &items) {
@@ -621,6 +628,10 @@ void TForm1::BuildTree()
     Treeview->setUpdatesEnabled(true);
     fbuilding = false;
     setstatustext(QStringLiteral("%1 OIDs in %2 Groups").arg(fmodel->namecount()).arg(fmodel->groupcount()));
+    // The rebuilt nodes have no boxes: the counter must not go on counting
+    // the ticks of the nodes that are gone.
+    if (FPartialActive)
+        UpdateCounterLabel();
     ImportProgress(this, QString(), QString());
     scheduleupdate();
 }
@@ -632,8 +643,13 @@ bool TForm1::TreeviewChanging(int node)
         return true;
     switch (fdialogs->askconfirmation(editedtext)) {
     case TAnswer::yes:
-        if (currentstate == TEditorState::entry && current)
+        if (currentstate == TEditorState::entry && current) {
             StoreEntry(current);
+            // A new name rebuilt the tree, which selected its first node:
+            // the selection stays with the entry the panel shows, so that
+            // "Delete OID" never removes what the user did not point at.
+            selectshownentry();
+        }
         listchanged = true;
         scheduleupdate();
         return false;
@@ -663,6 +679,31 @@ void TForm1::SelectCurrentNode()
         return;
     selectnode(node);
     Treeview->setFocus();
+}
+
+void TForm1::selectshownentry()
+{
+    if (currentstate != TEditorState::entry || !current)
+        return;
+    const int node = fmodel->findentry(current);
+    if (node < 0 || node == selectednode())
+        return;
+    const bool building = fbuilding;
+    fbuilding = true;
+    fselection->guarded = false;
+    fselection->setCurrentIndex(fmodel->indexof(node), QItemSelectionModel::ClearAndSelect);
+    fselection->guarded = true;
+    fbuilding = building;
+    Treeview->scrollTo(fmodel->indexof(node));
+}
+
+void TForm1::refreshshownentry()
+{
+    if (currentstate != TEditorState::entry || !current)
+        return;
+    if (!entrychanged)
+        ShowEntry(TEditorState::entry, current);
+    selectshownentry();
 }
 
 void TForm1::POPrepareActionExecute()
@@ -968,6 +1009,11 @@ void TForm1::LoadLibrary(const QString &file)
         message = loaderror(e);
     }
     if (!message.isEmpty()) {
+        // The refusal of a file that is no library does not say which file;
+        // started with a file name, the user would not know either.
+        const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+        if (!message.contains(shown) && !message.contains(file))
+            message = shown + QStringLiteral(":\n") + message;
         fdialogs->showinformation(message);
         // Nothing unsaved is left to ask about: the library was emptied.
         listchanged = false;
@@ -1067,7 +1113,9 @@ void TForm1::partialsave()
     if (!FPartialActive)
         return;
     const QString suggested = PartialFilepath + QStringLiteral("Partial ") + QFileInfo(filename).fileName();
-    const QString file = asklibraryname(QString(), suggested);
+    // Before the first partial save of the run the dialog opens where the
+    // library dialogs do, not in whatever folder the program was started from.
+    const QString file = asklibraryname(oidpath, suggested);
     if (file.isEmpty())
         return;
     PartialFilepath = withseparator(QFileInfo(file).absolutePath());

@@ -102,6 +102,10 @@ public:
     void TreeviewChange(int node);
     void SelectCurrentNode();
     void UpdateCounterLabel();
+    // After a rebuild that changed entries in place (a replace): shows the
+    // panel's entry again with its new values unless it holds unapplied
+    // edits, and selects that entry's node.
+    void refreshshownentry();
     // --- editor panel ---
     void ShowEntry(TEditorState state, TOidData *entry = nullptr);
     // Copies the form into `entry`, or into a new entry when null; returns it.
@@ -222,6 +226,9 @@ private:
     bool savelibrary(TOidFile &lib, const QString &file);
     // Runs "Apply" when an existing entry has unapplied edits.
     void applypending();
+    // Selects the node of the entry the panel shows, without the change
+    // guard and without reloading the panel; nothing when it has none.
+    void selectshownentry();
     void partialsave();
     // The name typed into a library save dialog, with ".oidlib" added
     // when it has no extension; empty when cancelled.

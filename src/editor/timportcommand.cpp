@@ -46,8 +46,8 @@ TFileDialogSpec mibfiledialogspec(const QString &mibpath)
     spec.startfolder = mibpath;
     spec.filters = QStringList{
         QStringLiteral("MIB Files (*.mib,*.my,*.txt) (*.mib *.my *.txt)"),
-        QStringLiteral("mib File (*.mib)"),
-        QStringLiteral("my File (*.my)"),
+        QStringLiteral("mib File (*.mib) (*.mib)"),
+        QStringLiteral("my File (*.my) (*.my)"),
         // "*.*" of the platform: files without an extension too.
         QStringLiteral("Any File (*)"),
     };

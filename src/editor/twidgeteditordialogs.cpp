@@ -32,6 +32,9 @@ void preparedialog(QFileDialog &d, const TFileDialogSpec &spec)
         d.setWindowTitle(spec.title);
     if (!spec.startfolder.isEmpty())
         d.setDirectory(spec.startfolder);
+    // The list shows each file type's caption only; the patterns that
+    // follow it in parentheses are what the dialog filters by.
+    d.setOption(QFileDialog::HideNameFilterDetails, true);
     d.setNameFilters(spec.filters);
     if (!spec.defaultsuffix.isEmpty())
         d.setDefaultSuffix(spec.defaultsuffix);

@@ -65,7 +65,8 @@ struct TRecordingDialogs : oidwright::TEditorDialogs {
         savedialogs.push_back(spec);
         return files.isEmpty() ? QString() : files.takeFirst();
     }
-    bool opendocument(const QString &path) override { documents << path; return true; }
+    bool opens = true; // what opendocument answers: a handler was found
+    bool opendocument(const QString &path) override { documents << path; return opens; }
 };
 
 // One application object for the whole test program.

@@ -105,6 +105,8 @@ TEST_F(FileCommands, RefusedOrUnreadableLibraryLeavesAnEmptyOne)
         form->LoadLibrary(file);
         ASSERT_EQ(dialogs->informations.size(), 1);
         EXPECT_TRUE(dialogs->informations[0].contains(c.message)) << dialogs->informations[0].toStdString();
+        // Every refusal names the file.
+        EXPECT_TRUE(dialogs->informations[0].contains(file)) << dialogs->informations[0].toStdString();
         EXPECT_EQ(form->oidlist.count(), 0);
         EXPECT_EQ(form->filename, QString());
         EXPECT_EQ(form->windowTitle(), caption);
@@ -321,6 +323,18 @@ TEST_F(FileCommands, PartialSaveWritesCheckedEntriesAndSharedTablesOnce)
     form->POPrepareAction->trigger();
     form->POSaveButton->click();
     EXPECT_TRUE(form->FPartialActive);
+}
+
+TEST_F(FileCommands, FirstPartialSaveOpensInTheLibraryFolder)
+{
+    // Not in the folder the program happened to be started from.
+    form->oidpath = path("libs") + u'/';
+    library({"A|G|x"});
+    form->POPrepareAction->trigger();
+    form->POSaveButton->click();
+    ASSERT_EQ(dialogs->savedialogs.size(), 1u);
+    EXPECT_EQ(dialogs->savedialogs[0].startfolder, path("libs") + u'/');
+    EXPECT_EQ(dialogs->savedialogs[0].suggestedname, QStringLiteral("Partial "));
 }
 
 TEST_F(FileCommands, TitleShowsAFileNameAsWritten)

@@ -24,6 +24,16 @@ TEST(HelpAndPage, HelpOpensThePageBesideTheProgram)
     EXPECT_TRUE(dialogs.errors.isEmpty() && dialogs.informations.isEmpty());
 }
 
+TEST(HelpAndPage, HelpWithoutAHandlerSaysWhereThePageIs)
+{
+    trecordingdialogs dialogs;
+    dialogs.opens = false;
+    openhelppage(QStringLiteral("/opt/oidwright"), dialogs);
+    ASSERT_EQ(dialogs.informations.size(), 1);
+    EXPECT_TRUE(dialogs.informations[0].endsWith(QStringLiteral("\n/opt/oidwright/doc/ZelquorOidwright.htm")))
+        << dialogs.informations[0].toStdString();
+}
+
 TEST(HelpAndPage, PageBesideTheProgramOrInTheDataFolder)
 {
     QTemporaryDir dir;

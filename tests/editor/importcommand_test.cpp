@@ -110,8 +110,8 @@ TEST(MibFileDialog, OffersTheFourFileTypesInOrder)
     const TFileDialogSpec spec = mibfiledialogspec(QStringLiteral("/mibs/"));
     EXPECT_EQ(spec.startfolder, QStringLiteral("/mibs/"));
     EXPECT_EQ(spec.defaultsuffix, QStringLiteral("mib"));
-    EXPECT_EQ(spec.filters, (QStringList{"MIB Files (*.mib,*.my,*.txt) (*.mib *.my *.txt)", "mib File (*.mib)",
-                                         "my File (*.my)", "Any File (*)"}));
+    EXPECT_EQ(spec.filters, (QStringList{"MIB Files (*.mib,*.my,*.txt) (*.mib *.my *.txt)",
+                                         "mib File (*.mib) (*.mib)", "my File (*.my) (*.my)", "Any File (*)"}));
 }
 
 TEST_F(ImportCommand, SuccessfulRunShowsTheReportsThenKeepsTheStatusLines)

@@ -9,6 +9,7 @@
 #include "textfile/textfile.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -95,6 +96,38 @@ TEST_F(SearchWindowTest, ReplaceRenamesMarksTheLibraryChangedAndRebuildsTheTree)
         for (int r = 0; r < window->treemodel().childcount(top); ++r)
             groups << window->treemodel().text(window->treemodel().child(top, r));
     EXPECT_EQ(groups, (QStringList{QStringLiteral("New"), QStringLiteral("Keep"), QStringLiteral("New")}));
+}
+
+TEST_F(SearchWindowTest, ReplaceShowsTheNewTextsSoApplyKeepsThem)
+{
+    // The panel shows an entry whose group a replace renames.
+    search->s = findsettings(QStringLiteral("ifOut"));
+    window->FindActionExecute();
+    TOidData *shown = window->current;
+    ASSERT_EQ(shownname(), QStringLiteral("A|Old|ifOutOctets"));
+
+    search->s = findsettings(QStringLiteral("|old|"));
+    search->s.replacetext = QStringLiteral("|New|");
+    window->Findreplace1Click();
+    EXPECT_EQ(window->current, shown);
+    EXPECT_EQ(window->GroupEdit->text(), QStringLiteral("New"));
+    EXPECT_EQ(window->selectednode(), window->treemodel().findentry(shown));
+
+    // An edit applied afterwards keeps the replaced name.
+    window->IndicatorEdit->setText(QStringLiteral("octets out"));
+    window->MarkEntryChanged();
+    window->ChangesApplyActionExecute();
+    EXPECT_EQ(QString(shown->name), QStringLiteral("A|New|ifOutOctets"));
+    EXPECT_EQ(QString(shown->indicator), QStringLiteral("octets out"));
+
+    // Unapplied edits in the panel stay as typed.
+    window->IndicatorEdit->setText(QStringLiteral("typed"));
+    window->MarkEntryChanged();
+    search->s = findsettings(QStringLiteral("|new|"));
+    search->s.replacetext = QStringLiteral("|Newer|");
+    window->Findreplace1Click();
+    EXPECT_EQ(window->IndicatorEdit->text(), QStringLiteral("typed"));
+    EXPECT_TRUE(window->entrychanged);
 }
 
 TEST_F(SearchWindowTest, TheRealDialogIsMadeOnceAndKept)

@@ -54,7 +54,7 @@ TEST_F(Window, MenusCarryTheirCaptionsAndShortcuts)
 {
     QStringList menus;
     for (QAction *a : form->menuBar()->actions())
-        menus << a->text();
+        menus << QString(a->text()).remove(u'&'); // the access key's mark is not shown
     EXPECT_EQ(menus, (QStringList{"File", "Edit", "Help"}));
     EXPECT_EQ(items(form->FileMenu),
               (QStringList{"New...", "Open...", "Save Complete OIDLib", "Save Complete OIDLib As...", "-",
@@ -67,6 +67,21 @@ TEST_F(Window, MenusCarryTheirCaptionsAndShortcuts)
     EXPECT_EQ(items(form->HelpMenu), (QStringList{"Help...", "-", "About"}));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Zelquor Oidwright V3.5.6 for Orvane 12 and later - "));
     EXPECT_EQ(form->statustext(), QStringLiteral("0 OIDs in 0 Groups"));
+}
+
+TEST_F(Window, MenusOpenFromTheKeyboard)
+{
+    const struct {
+        Qt::Key key;
+        QMenu *menu;
+    } cases[] = {{Qt::Key_F, form->FileMenu}, {Qt::Key_E, form->EditMenu}, {Qt::Key_H, form->HelpMenu}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.menu->objectName().toStdString());
+        form->activateWindow();
+        QTest::keyClick(form.get(), c.key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.menu->isVisible(); }, 1000));
+        c.menu->close();
+    }
 }
 
 TEST_F(Window, AvailabilityFollowsNodesAndPartialMode)
@@ -236,6 +251,53 @@ TEST_F(Window, ChangeGuardYesWithARenameRebuildsSafely)
     EXPECT_EQ(form->treemodel().nodecount(), 4);
 }
 
+TEST_F(Window, GuardedRenameKeepsTheShownEntrySelectedForDelete)
+{
+    library({"A|G|x", "A|G|y"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    TOidData *x = form->current;
+    form->NameEdit->setFocus();
+    form->NameEdit->selectAll();
+    QTest::keyClicks(form->NameEdit, "z");
+    dialogs->answers = {TAnswer::yes};
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|y"));
+    // The rebuild must not leave the Agent selected under the shown entry.
+    EXPECT_EQ(form->current, x);
+    EXPECT_EQ(form->selectednode(), node("A|G|z"));
+    form->Treeview->setFocus();
+    QTest::keySequence(form->Treeview, QKeySequence(Qt::CTRL | Qt::Key_X));
+    EXPECT_EQ(names(form->oidlist), QStringList{"A|G|y"});
+}
+
+TEST_F(Window, EnterInATextFieldAppliesAndEscapeCancels)
+{
+    library({"A|G|x", "A|G|y"});
+    form->Treeview->expandAll();
+    clicknode(*form, node("A|G|x"));
+    TOidData *x = form->current;
+    form->activateWindow();
+    form->IndicatorEdit->setFocus();
+    QTest::keyClicks(form->IndicatorEdit, "in");
+    QTest::keyClick(form->IndicatorEdit, Qt::Key_Return);
+    EXPECT_EQ(QString(x->indicator), QStringLiteral("in"));
+    EXPECT_TRUE(form->listchanged);
+    EXPECT_FALSE(form->entrychanged);
+
+    // Nothing edited: Enter stores nothing.
+    form->listchanged = false;
+    form->OidEdit->setFocus();
+    QTest::keyClick(form->OidEdit, Qt::Key_Return);
+    EXPECT_FALSE(form->listchanged);
+
+    form->OidEdit->setFocus();
+    QTest::keyClicks(form->OidEdit, "9");
+    QTest::keyClick(form->OidEdit, Qt::Key_Escape);
+    EXPECT_EQ(form->OidEdit->text(), QStringLiteral("1.3.6.1.4.1.1.0"));
+    EXPECT_FALSE(form->entrychanged);
+}
+
 TEST_F(Window, CancelRestoresTheStoredValues)
 {
     library({"A|G|x"});
@@ -356,6 +418,19 @@ TEST_F(Window, RebuildInPartialModeDropsBoxesKeepsMode)
     EXPECT_EQ(form->treemodel().checkstate(0), ncNone);
     form->POAllButton->click();
     EXPECT_EQ(form->treemodel().checkstate(2), ncChecked);
+}
+
+TEST_F(Window, CounterFollowsARebuildInPartialMode)
+{
+    library({"A|G|x", "A|G|y", "B|H|z"});
+    form->POPrepareAction->trigger();
+    form->POAllButton->click();
+    EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("3 / 3"));
+    // Deleting rebuilds the tree without boxes: nothing is ticked any more.
+    form->selectnode(node("B"));
+    form->Delete1->trigger();
+    EXPECT_TRUE(form->FPartialActive);
+    EXPECT_EQ(form->POCounterLabel->text(), QStringLiteral("0 / 2"));
 }
 
 TEST_F(Window, LookupRowsAreShownReadOnly)
