@@ -37,9 +37,7 @@ void tmibfile::concatbraces(tmibitem &item, QString &out)
 
 void tmibfile::parsevalueassignment(const tmibitem &first)
 {
-    const itemrecord record(*this);
-    tmibitem &item = *record;
-    copyitem(item, first);
+    tmibitem item = first;
     if (item.kind != liIdentifier)
         niceposerror(QStringLiteral("Identifier expected."));
     auto e = std::make_unique<tmibentry>();
@@ -52,14 +50,11 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     if (sameword(e->typ(), u"@ignore"))
         return;
 
-    // The clauses are gathered first and handed to the entry at the end, so
-    // that its list is allocated once at its final size. A clause line is
-    // built in fline; lines met before (SYNTAX=..., STATUS=current) share
-    // one text.
-    QStringList &lines = fparamlines;
-    lines.clear();
+    // A clause line is built in line; lines met before (SYNTAX=...,
+    // STATUS=current) share one text.
+    QString line;
     const auto keepline = [&](QStringView clause) {
-        lines.append(uniqueclause(clause) ? QStringView(fline).toString() : sharedtext(fline));
+        e->addparam(uniqueclause(clause) ? QStringView(line).toString() : sharedtext(line));
     };
     do {
         nextitem(item);
@@ -68,71 +63,61 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
         if (item.kind != liType && item.kind != liIdentifier)
             niceposerror(QStringLiteral("Identifier or Type expected."));
         if (sameword(item.text, u"SYNTAX")) {
-            assigntext(flookups, u"LOOKUPS=");
-            const qsizetype lookupsstart = flookups.size();
+            QString lookups = QStringLiteral("LOOKUPS=");
+            const qsizetype lookupsstart = lookups.size();
             tasntype st(QStringLiteral("none"));
-            parsetypeinto(st, &flookups);
+            parsetypeinto(st, &lookups);
             const QString typ = st.typ();
             const QString sub = st.subtyp();
-            assigntext(fline, u"SYNTAX=");
-            fline.append(typ);
+            line = QStringLiteral("SYNTAX=") + typ;
             if (sub.isEmpty()) {
-                lines.append(sharedtext(fline));
+                e->addparam(sharedtext(line));
                 e->setisunsigned(st.isunsigned());
                 e->setis64bit(st.is64bit());
-                if (flookups.size() > lookupsstart)
-                    lines.append(sharedtext(flookups));
+                if (lookups.size() > lookupsstart)
+                    e->addparam(sharedtext(lookups));
             } else {
-                fline.append(u'|').append(sub);
-                lines.append(sharedtext(fline));
+                line.append(u'|').append(sub);
+                e->addparam(sharedtext(line));
             }
         } else if (sameword(item.text, u"AUGMENTS")) {
             nextitem(item);
             if (!ispunct(item, u'{'))
                 niceposerror(QStringLiteral("\"{\" expected."));
-            fline.resize(0);
-            concatbraces(item, fline);
-            e->setaugments(fline.isEmpty() ? QString() : QStringView(fline).toString());
+            line.clear();
+            concatbraces(item, line);
+            e->setaugments(line);
         } else if (sameword(item.text, u"INDEX")) {
             nextitem(item);
             if (!ispunct(item, u'{'))
                 niceposerror(QStringLiteral("\"{\" expected."));
             isindex = true;
-            assigntext(fline, u"INDEX=");
-            concatbraces(item, fline);
+            line = QStringLiteral("INDEX=");
+            concatbraces(item, line);
             isindex = false;
-            lines.append(sharedtext(fline));
+            e->addparam(sharedtext(line));
         } else {
             // The line begins with the clause name, which the next item
             // overwrites in the record.
-            assigntext(fline, item.text);
-            const qsizetype clauselength = fline.size();
-            fline.append(u'=');
+            line = item.text;
+            const qsizetype clauselength = line.size();
+            line.append(u'=');
             nextitem(item);
             // Items that do not write text (numbers, "::=") leave the clause
             // name in it: «NAME ::=» records «NAME=NAME».
             if (ispunct(item, u'{'))
-                concatbraces(item, fline);
+                concatbraces(item, line);
             else
-                appendjoinedlines(fline, item.text);
-            keepline(QStringView(fline).left(clauselength));
+                appendjoinedlines(line, item.text);
+            keepline(QStringView(line).left(clauselength));
         }
     } while (item.kind != liAssignment && item.kind != liEnd);
-    e->reserveparams(lines.size());
-    for (QString &line : lines)
-        e->addparam(std::move(line));
-    lines.clear();
 
-    // The value, gathered likewise.
-    QStringList &components = fvaluelines;
-    QList<qint32> &numbers = fvaluenums;
-    components.clear();
-    numbers.clear();
+    // The value.
     nextitem(item);
     refusewidestring(item);
     if (item.kind == liNumber) {
-        components.append(QStringLiteral("???"));
-        numbers.append(low32(item.number));
+        e->addvalue(QStringLiteral("???"), low32(item.number));
     } else if (ispunct(item, u'{')) {
         for (;;) {
             nextitem(item);
@@ -140,11 +125,10 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
                 break;
             refusewidestring(item);
             if (item.kind == liNumber) {
-                components.append(QStringLiteral("???"));
-                numbers.append(low32(item.number));
+                e->addvalue(QStringLiteral("???"), low32(item.number));
             } else if (item.kind == liIdentifier) {
                 // Parent names come back for every sibling: shared.
-                components.append(sharedtext(item.text));
+                const QString component = sharedtext(item.text);
                 qint32 number = 0;
                 const int saved = fpos;
                 nextitem(item);
@@ -160,7 +144,7 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
                 } else {
                     fpos = saved; // read again as the next component
                 }
-                numbers.append(number);
+                e->addvalue(component, number);
             } else {
                 niceposerror(QStringLiteral("Identifier or Number expected."));
             }
@@ -168,10 +152,6 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     } else {
         niceposerror(QStringLiteral("\"{\" or number expected."));
     }
-    e->reservevalue(components.size());
-    for (qsizetype i = 0; i < components.size(); ++i)
-        e->addvalue(std::move(components[i]), numbers[i]);
-    components.clear();
 
     e->setimported(fimporting);
     const QString name = e->name();
