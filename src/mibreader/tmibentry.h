@@ -33,11 +33,18 @@ public:
         fvalue.append(std::move(line));
         fvaluenumbers.append(number);
     }
+    // Room for n value components in all (the lists grow no further up to n).
+    void reservevalue(qsizetype n)
+    {
+        fvalue.reserve(n);
+        fvaluenumbers.reserve(n);
+    }
 
     // Clauses in source order, "name=value" each.
     const QStringList &params() const { return fparams; }
     void addparam(const QString &line) { fparams.append(line); }
     void addparam(QString &&line) { fparams.append(std::move(line)); }
+    void reserveparams(qsizetype n) { fparams.reserve(n); }
 
     // Macro name as written (OBJECT-TYPE, ...), a type code, or a type name.
     QString typ() const { return ftyp; }

@@ -189,6 +189,14 @@ private:
     trowindex ftypeindex;
     trowindex fvalueindex;
     QSet<QString> fsharedtexts;
+    // Buffers of parsevalueassignment, kept across values so that a value's
+    // clause lines are built without allocating (in locals, the largest
+    // real modules import 5-7 % slower).
+    QString fline;             // a clause line while it is built
+    QString flookups;          // the LOOKUPS line of a SYNTAX clause
+    QStringList fparamlines;   // the clauses of the value being parsed
+    QStringList fvaluelines;   // its value components
+    QList<qint32> fvaluenums;  // and their numbers
     tonstatus fonstatus;
     int fverbose = 1;
     bool fimporting = false;

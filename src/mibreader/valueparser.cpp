@@ -50,11 +50,14 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     if (sameword(e->typ(), u"@ignore"))
         return;
 
-    // A clause line is built in line; lines met before (SYNTAX=...,
-    // STATUS=current) share one text.
-    QString line;
+    // The clauses are gathered first and handed to the entry at the end, so
+    // that its list is allocated once at its final size. A clause line is
+    // built in fline; lines met before (SYNTAX=..., STATUS=current) share
+    // one text.
+    QStringList &lines = fparamlines;
+    lines.clear();
     const auto keepline = [&](QStringView clause) {
-        e->addparam(uniqueclause(clause) ? QStringView(line).toString() : sharedtext(line));
+        lines.append(uniqueclause(clause) ? QStringView(fline).toString() : sharedtext(fline));
     };
     do {
         nextitem(item);
@@ -63,61 +66,71 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
         if (item.kind != liType && item.kind != liIdentifier)
             niceposerror(QStringLiteral("Identifier or Type expected."));
         if (sameword(item.text, u"SYNTAX")) {
-            QString lookups = QStringLiteral("LOOKUPS=");
-            const qsizetype lookupsstart = lookups.size();
+            assigntext(flookups, u"LOOKUPS=");
+            const qsizetype lookupsstart = flookups.size();
             tasntype st(QStringLiteral("none"));
-            parsetypeinto(st, &lookups);
+            parsetypeinto(st, &flookups);
             const QString typ = st.typ();
             const QString sub = st.subtyp();
-            line = QStringLiteral("SYNTAX=") + typ;
+            assigntext(fline, u"SYNTAX=");
+            fline.append(typ);
             if (sub.isEmpty()) {
-                e->addparam(sharedtext(line));
+                lines.append(sharedtext(fline));
                 e->setisunsigned(st.isunsigned());
                 e->setis64bit(st.is64bit());
-                if (lookups.size() > lookupsstart)
-                    e->addparam(sharedtext(lookups));
+                if (flookups.size() > lookupsstart)
+                    lines.append(sharedtext(flookups));
             } else {
-                line.append(u'|').append(sub);
-                e->addparam(sharedtext(line));
+                fline.append(u'|').append(sub);
+                lines.append(sharedtext(fline));
             }
         } else if (sameword(item.text, u"AUGMENTS")) {
             nextitem(item);
             if (!ispunct(item, u'{'))
                 niceposerror(QStringLiteral("\"{\" expected."));
-            line.clear();
-            concatbraces(item, line);
-            e->setaugments(line);
+            fline.resize(0);
+            concatbraces(item, fline);
+            e->setaugments(fline.isEmpty() ? QString() : QStringView(fline).toString());
         } else if (sameword(item.text, u"INDEX")) {
             nextitem(item);
             if (!ispunct(item, u'{'))
                 niceposerror(QStringLiteral("\"{\" expected."));
             isindex = true;
-            line = QStringLiteral("INDEX=");
-            concatbraces(item, line);
+            assigntext(fline, u"INDEX=");
+            concatbraces(item, fline);
             isindex = false;
-            e->addparam(sharedtext(line));
+            lines.append(sharedtext(fline));
         } else {
             // The line begins with the clause name, which the next item
             // overwrites in the record.
-            line = item.text;
-            const qsizetype clauselength = line.size();
-            line.append(u'=');
+            assigntext(fline, item.text);
+            const qsizetype clauselength = fline.size();
+            fline.append(u'=');
             nextitem(item);
             // Items that do not write text (numbers, "::=") leave the clause
             // name in it: «NAME ::=» records «NAME=NAME».
             if (ispunct(item, u'{'))
-                concatbraces(item, line);
+                concatbraces(item, fline);
             else
-                appendjoinedlines(line, item.text);
-            keepline(QStringView(line).left(clauselength));
+                appendjoinedlines(fline, item.text);
+            keepline(QStringView(fline).left(clauselength));
         }
     } while (item.kind != liAssignment && item.kind != liEnd);
+    e->reserveparams(lines.size());
+    for (QString &line : lines)
+        e->addparam(std::move(line));
+    lines.clear();
 
-    // The value.
+    // The value, gathered likewise.
+    QStringList &components = fvaluelines;
+    QList<qint32> &numbers = fvaluenums;
+    components.clear();
+    numbers.clear();
     nextitem(item);
     refusewidestring(item);
     if (item.kind == liNumber) {
-        e->addvalue(QStringLiteral("???"), low32(item.number));
+        components.append(QStringLiteral("???"));
+        numbers.append(low32(item.number));
     } else if (ispunct(item, u'{')) {
         for (;;) {
             nextitem(item);
@@ -125,10 +138,11 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
                 break;
             refusewidestring(item);
             if (item.kind == liNumber) {
-                e->addvalue(QStringLiteral("???"), low32(item.number));
+                components.append(QStringLiteral("???"));
+                numbers.append(low32(item.number));
             } else if (item.kind == liIdentifier) {
                 // Parent names come back for every sibling: shared.
-                const QString component = sharedtext(item.text);
+                components.append(sharedtext(item.text));
                 qint32 number = 0;
                 const int saved = fpos;
                 nextitem(item);
@@ -144,7 +158,7 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
                 } else {
                     fpos = saved; // read again as the next component
                 }
-                e->addvalue(component, number);
+                numbers.append(number);
             } else {
                 niceposerror(QStringLiteral("Identifier or Number expected."));
             }
@@ -152,6 +166,10 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     } else {
         niceposerror(QStringLiteral("\"{\" or number expected."));
     }
+    e->reservevalue(components.size());
+    for (qsizetype i = 0; i < components.size(); ++i)
+        e->addvalue(std::move(components[i]), numbers[i]);
+    components.clear();
 
     e->setimported(fimporting);
     const QString name = e->name();
