@@ -1,6 +1,13 @@
 #pragma once
 // The first row of a table per name: open addressing over (hash, row) pairs,
 // while the names themselves stay in the table's rows.
+//
+// Kept instead of a QHash<QString, int> because it pays on large modules: a
+// slot keeps its name's hash, so a probe compares names only when the hashes
+// agree and growing never hashes a name again, where QHash compares the
+// whole key at every probed slot and rehashes every key when it grows (the
+// largest real modules import about 5 % faster, the reader alone parses
+// 10-25 % faster).
 
 #include <QStringView>
 #include <QtGlobal>

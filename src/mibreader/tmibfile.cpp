@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <array>
-#include <cstring>
 #include <string_view>
 
 eparseexception::eparseexception(const QString &message, const QString &filename, int position, int line,
@@ -29,8 +28,6 @@ void tmibfile::clear()
     ftypeindex.clear();
     fvalueindex.clear();
     fsharedtexts.clear();
-    fsharedhashes.clear();
-    fsharedcount = 0;
     fimports.clear();
     fimportpos.clear();
     fimportfile.clear();
@@ -282,21 +279,6 @@ void tmibfile::parseexports()
     while (!ispunct(item, u';') && item.kind != liEnd);
 }
 
-tmibfile::itemrecord::itemrecord(tmibfile &reader) : freader(reader)
-{
-    if (reader.fitemsinuse == reader.fitems.size())
-        reader.fitems.push_back(std::make_unique<tmibitem>());
-    fitem = reader.fitems[reader.fitemsinuse++].get();
-    // As a new record: the routines rely on what a record holds before its
-    // first item (an empty text, number 0).
-    fitem->kind = liEnd;
-    assigntext(fitem->text, QStringView());
-    fitem->number = 0;
-    fitem->charakter = QChar();
-    fitem->reserved = rkNone;
-    fitem->floatnumber = 0;
-}
-
 namespace {
 
 // Module texts come from anywhere: the tables hash names with Qt's hash,
@@ -333,39 +315,12 @@ quint32 caselesstexthash(QStringView s)
 
 QString tmibfile::sharedtext(const QString &s)
 {
-    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
-    const qsizetype n = s.size();
-    quint32 h = texthash(s);
-    if (h == 0)
-        h = 1;
-    if (2 * (fsharedcount + 1) > fsharedhashes.size()) {
-        // Grow to keep at most half of the slots in use.
-        const size_t size = fsharedhashes.empty() ? 1024 : 2 * fsharedhashes.size();
-        std::vector<QString> texts(size);
-        std::vector<quint32> hashes(size, 0);
-        for (size_t i = 0; i < fsharedhashes.size(); ++i) {
-            if (fsharedhashes[i] == 0)
-                continue;
-            size_t j = fsharedhashes[i] & (size - 1);
-            while (hashes[j] != 0)
-                j = (j + 1) & (size - 1);
-            hashes[j] = fsharedhashes[i];
-            texts[j] = std::move(fsharedtexts[i]);
-        }
-        fsharedtexts = std::move(texts);
-        fsharedhashes = std::move(hashes);
-    }
-    const size_t mask = fsharedhashes.size() - 1;
-    size_t i = h & mask;
-    for (; fsharedhashes[i] != 0; i = (i + 1) & mask)
-        if (fsharedhashes[i] == h && fsharedtexts[i].size() == n &&
-            std::memcmp(fsharedtexts[i].constData(), p, size_t(n) * sizeof(char16_t)) == 0)
-            return fsharedtexts[i];
-    // A copy of its own: s is usually a buffer that is written again.
-    fsharedhashes[i] = h;
-    fsharedtexts[i] = QStringView(s).toString();
-    ++fsharedcount;
-    return fsharedtexts[i];
+    const auto it = fsharedtexts.constFind(s);
+    if (it != fsharedtexts.cend())
+        return *it;
+    // A copy of its own: s is usually a buffer that is written again, with
+    // room to spare.
+    return *fsharedtexts.insert(QStringView(s).toString());
 }
 
 void tmibfile::addtype(std::unique_ptr<tasntype> t)

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QHash> // kept for the files that have long found QHash here
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <climits>
@@ -175,22 +176,6 @@ private:
     // clause lines, value components): the copies share one buffer.
     QString sharedtext(const QString &s);
 
-    // The parsing routines' item records, reused (a stack: routines nest) so
-    // that a record's text buffer is allocated once, not once per call. The
-    // records' texts are never shared: what the tables keep is copied out.
-    class itemrecord {
-    public:
-        explicit itemrecord(tmibfile &reader);
-        ~itemrecord() { --freader.fitemsinuse; }
-        itemrecord(const itemrecord &) = delete;
-        itemrecord &operator=(const itemrecord &) = delete;
-        tmibitem &operator*() const { return *fitem; }
-
-    private:
-        tmibfile &freader;
-        tmibitem *fitem;
-    };
-
     QString fmibname;
     QStringList fimports;
     QStringList fimportpos;
@@ -203,13 +188,10 @@ private:
     // First row per name: types ignoring ASCII case, values exactly.
     trowindex ftypeindex;
     trowindex fvalueindex;
-    // The texts of sharedtext: open addressing by a hash of the text; a
-    // hash of 0 marks a free slot.
-    std::vector<QString> fsharedtexts;
-    std::vector<quint32> fsharedhashes;
-    size_t fsharedcount = 0;
-    std::vector<std::unique_ptr<tmibitem>> fitems; // records of itemrecord
-    size_t fitemsinuse = 0;
+    QSet<QString> fsharedtexts;
+    // Buffers of parsevalueassignment, kept across values so that a value's
+    // clause lines are built without allocating (in locals, the largest
+    // real modules import 5-7 % slower).
     QString fline;             // a clause line while it is built
     QString flookups;          // the LOOKUPS line of a SYNTAX clause
     QStringList fparamlines;   // the clauses of the value being parsed

@@ -7,9 +7,7 @@
 
 void tmibfile::parsetypeassignment(const tmibitem &first)
 {
-    const itemrecord record(*this);
-    tmibitem &item = *record;
-    copyitem(item, first);
+    tmibitem item = first;
     const QString name = QStringView(item.text).toString();
     nextitem(item);
     if (isreserved(item, rkMacro)) {
@@ -75,8 +73,7 @@ void tmibfile::parsetypeinto(tasntype &t, QString *lookups)
     } guard(fdepth);
     if (fdepth > maxtypedepth)
         niceposerror(QStringLiteral("Type nested too deeply."));
-    const itemrecord record(*this);
-    tmibitem &item = *record;
+    tmibitem item;
     nextitem(item);
     if (item.kind == liReservedWord)
         parsebuiltintype(t, item);
@@ -289,8 +286,7 @@ void tmibfile::parseconstraint(tasntype &t, QString *lookups)
     if (!mayopenconstraint())
         return; // the item would only be read and put back
     const int saved = fpos;
-    const itemrecord record(*this);
-    tmibitem &item = *record;
+    tmibitem item;
     nextitem(item);
     if (ispunct(item, u'(')) {
         int depth = 1;

@@ -37,9 +37,7 @@ void tmibfile::concatbraces(tmibitem &item, QString &out)
 
 void tmibfile::parsevalueassignment(const tmibitem &first)
 {
-    const itemrecord record(*this);
-    tmibitem &item = *record;
-    copyitem(item, first);
+    tmibitem item = first;
     if (item.kind != liIdentifier)
         niceposerror(QStringLiteral("Identifier expected."));
     auto e = std::make_unique<tmibentry>();
