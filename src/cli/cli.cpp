@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "import/importcache.h"
 #include "import/importer.h"
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/toidfile.h"
@@ -309,6 +310,10 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         lib.onprogress = [&](const void *, const QString &msg, const QString &detail) { progressline.show(msg, detail); };
 
     bool allok = true;
+    // The files are one run: folders are read and modules parsed once for
+    // all of them. A single file has nothing to share.
+    mibimport::timportcache cache;
+    mibimport::timportcache *const runcache = o.files.size() > 1 ? &cache : nullptr;
     for (qsizetype f = 0; f < o.files.size(); ++f) {
         const QString &file = o.files.at(f);
         const bool lastwork = endsprocess && f == o.files.size() - 1;
@@ -317,7 +322,7 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
             err.flush();
         }
         try {
-            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, lastwork);
+            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, lastwork, runcache);
             progressline.clear();
             if (!ok)
                 allok = false;

@@ -1,6 +1,7 @@
 // The import run: module resolution and the conversion of objects into entries.
 
 #include "import/importer.h"
+#include "import/importcache.h"
 #include "import/lookupindex.h"
 #include "import/libaccess.h"
 #include "import/modulesearch.h"
@@ -50,10 +51,11 @@ QString folderOf(const QString &path)
 class timportrun {
 public:
     timportrun(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-               const QString &programfolder)
+               const QString &programfolder, timportcache *cache)
         : flib(lib), fname(name), fusermibpath(usermibpath),
           fstdmibpath(stdmibpath.isEmpty() ? folderOf(name) : stdmibpath), fprogramfolder(programfolder),
-          ffinder(name, [&lib](const QString &module, const QString &file) { progressOf(lib, module, file); })
+          fcache(cache),
+          ffinder(name, [&lib](const QString &module, const QString &file) { progressOf(lib, module, file); }, cache)
     {
     }
 
@@ -88,6 +90,7 @@ private:
         QStringList names; // the names of chain.elements
     };
 
+    void parseModule(const QString &path, bool keep, const std::function<void()> &loaded = {});
     bool isLoaded(const QString &module) const;
     void resolveImports();
     QString findModule(const QString &module);
@@ -110,6 +113,7 @@ private:
     QString fusermibpath;
     QString fstdmibpath;
     QString fprogramfolder;
+    timportcache *fcache; // nullptr: a run of this file alone
     tmodulefinder ffinder;
     QStringList floaded;
     QString fmainmodule;
@@ -117,7 +121,8 @@ private:
     QStringList freplacelist;
     // Built at the first enumeration; the map changes only through this run
     // until optimizeLookups.
-    std::optional<tlookupindex> flookupindex;
+    tlookupindex *flookupindex = nullptr; // the run's, or fownlookupindex
+    std::optional<tlookupindex> fownlookupindex;
     bool fresult = true;
     // Per-run caches of the conversion: the reader's tables no longer change
     // once the imports are resolved, and many objects share a parent (every
@@ -138,6 +143,20 @@ bool timportrun::isLoaded(const QString &module) const
     return false;
 }
 
+// Loads and parses path into the reader; loaded is called in between. keep:
+// the parse is kept for the run's later files.
+void timportrun::parseModule(const QString &path, bool keep, const std::function<void()> &loaded)
+{
+    if (fcache) {
+        fcache->parse(freader, path, keep, loaded);
+        return;
+    }
+    freader.loadfromfile(path);
+    if (loaded)
+        loaded();
+    freader.parse();
+}
+
 bool timportrun::run()
 {
     statusOf(flib, QStringLiteral("Load: ") + fname);
@@ -146,13 +165,12 @@ bool timportrun::run()
     freader.setonstatus(onstatusOf(flib));
     freader.setverbose(verboseOf(flib));
 
-    freader.loadfromfile(standardModulePath(fprogramfolder));
-    freader.parse();
+    parseModule(standardModulePath(fprogramfolder), true);
 
-    freader.loadfromfile(fname);
-    statOf(flib).filename = fname;
-    freader.setimporting(false);
-    freader.parse();
+    parseModule(fname, false, [this] {
+        statOf(flib).filename = fname;
+        freader.setimporting(false);
+    });
     fmainmodule = freader.mibname();
     floaded << fmainmodule;
     statusOf(flib, QStringLiteral("MIB: ") + fmainmodule);
@@ -202,8 +220,7 @@ void timportrun::resolveImports()
             }
             statusOf(flib, QStringLiteral("Load: ") + path);
             statOf(flib).addimported(module, true);
-            freader.loadfromfile(path);
-            freader.parse();
+            parseModule(path, true);
             statusOf(flib, QStringLiteral("MIB: ") + freader.mibname());
             floaded << module;
             loadedsome = true;
@@ -542,9 +559,13 @@ void timportrun::convert(int index)
 
     TOidData *added = entry.get();
     addEntry(flib, entry.release());
-    if (!flookupindex)
-        flookupindex.emplace(lookupsOf(flib));
-    mibimport::syncLookups(flib, *added, object, freader, &*flookupindex);
+    if (!flookupindex) {
+        if (fcache)
+            flookupindex = &fcache->lookupindex(flib);
+        else
+            flookupindex = &fownlookupindex.emplace(lookupsOf(flib));
+    }
+    mibimport::syncLookups(flib, *added, object, freader, flookupindex);
     stat.addoid(added->name, added->oid, 2);
 
     if (verboseOf(flib) >= 2 && hasStatus(flib)) {
@@ -560,14 +581,15 @@ void timportrun::convert(int index)
 } // namespace
 
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-                   const QString &programfolder, bool processendsafter)
+                   const QString &programfolder, bool processendsafter, timportcache *cache)
 {
     // Shared tables get their final names however the run ends.
     struct toptimizeatexit {
         TOidFile &lib;
-        ~toptimizeatexit() { optimizeLookups(lib); }
-    } optimize{lib};
-    auto run = std::make_unique<timportrun>(lib, name, usermibpath, stdmibpath, programfolder);
+        timportcache *cache;
+        ~toptimizeatexit() { mibimport::optimizeLookups(lib, cache ? cache->existinglookupindex(lib) : nullptr); }
+    } optimize{lib, cache};
+    auto run = std::make_unique<timportrun>(lib, name, usermibpath, stdmibpath, programfolder, cache);
     const bool ok = run->run();
     if (processendsafter)
         platform::keepuntilexit(std::move(run));

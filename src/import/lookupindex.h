@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <set>
 
 class TOidData;
 class TOidFile;
@@ -17,7 +18,7 @@ namespace mibimport {
 // Maps the content of each table of a map (values as written, descriptions
 // with ASCII capitals lowered) to the name of the first table in map order
 // holding it, and each name to its table. Valid while the map changes only
-// through `addedkey`.
+// through `addedkey` and `renamed`.
 class tlookupindex {
 public:
     explicit tlookupindex(const TZelPropertyMap &map);
@@ -30,9 +31,17 @@ public:
     // A table stored under `name` since the index was built, with its
     // content key.
     void addedkey(const QString &name, const QString &contentkey, TZelProperty *table);
+    // The table of oldname copied onto `table`, stored under newname (in
+    // place of what newname held), and oldname deleted.
+    void renamed(const QString &oldname, const QString &newname, TZelProperty *table);
+    // The number of tables.
+    qsizetype count() const { return ftables.size(); }
 
 private:
-    QHash<QString, QString> ffirst;
+    void forget(const QString &name);
+
+    QHash<QString, std::set<QString>> fnames; // content key -> names, in map order
+    QHash<QString, QString> fkeys;            // name -> content key
     QHash<QString, TZelProperty *> ftables;
 };
 
@@ -41,6 +50,8 @@ private:
 void syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const tmibfile &reader, tlookupindex *index);
 QString createLookupname(TOidFile &lib, const TOidData &entry, const tmibentry &object, TZelProperty &newtable,
                          const tlookupindex *index);
+// optimizeLookups, keeping index (when given) right.
+void optimizeLookups(TOidFile &lib, tlookupindex *index);
 // Where the first index notation (": #[1.2]" with any " [3.4]" after it)
 // starts in text, its length through *length; -1 when there is none.
 qsizetype findIndexNotation(QStringView text, qsizetype *length);

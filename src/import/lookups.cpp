@@ -10,8 +10,10 @@
 #include "proptables/zelproperty.h"
 #include "textfile/asciicase.h"
 
+#include <QSet>
 #include <QVarLengthArray>
 #include <memory>
+#include <optional>
 
 using namespace mibimport;
 
@@ -250,17 +252,15 @@ qsizetype findIndexNotation(QStringView text, qsizetype *length)
 
 tlookupindex::tlookupindex(const TZelPropertyMap &map)
 {
-    // Map order is ascending key order, so the first name stored per content
-    // is the first identical table a walk of the map would meet.
+    // Map order is ascending key order, the order of the name sets.
     for (int i = 0; i < map.Count(); ++i) {
         TZelProperty *table = map.getproperties(i);
         const QString name = map.getnames(i);
         const QString key = contentKey(*table);
-        if (!ffirst.contains(key))
-            ffirst.insert(key, name);
+        fnames[key].insert(name);
+        fkeys.insert(name, key);
         ftables.insert(name, table);
     }
-    ffirst.squeeze();
 }
 
 TZelProperty *tlookupindex::table(const QString &name) const
@@ -275,15 +275,36 @@ QString tlookupindex::find(const TZelProperty &table) const
 
 QString tlookupindex::findkey(const QString &key) const
 {
-    return ffirst.value(key);
+    const auto it = fnames.constFind(key);
+    return it == fnames.cend() ? QString() : *it->begin();
 }
 
 void tlookupindex::addedkey(const QString &name, const QString &key, TZelProperty *table)
 {
+    forget(name);
     ftables.insert(name, table);
-    QString &first = ffirst[key];
-    if (first.isNull() || name < first)
-        first = name;
+    fkeys.insert(name, key);
+    fnames[key].insert(name);
+}
+
+void tlookupindex::renamed(const QString &oldname, const QString &newname, TZelProperty *table)
+{
+    const QString key = fkeys.value(oldname);
+    forget(oldname);
+    addedkey(newname, key, table);
+}
+
+void tlookupindex::forget(const QString &name)
+{
+    const auto it = fkeys.find(name);
+    if (it == fkeys.end())
+        return;
+    const auto names = fnames.find(*it);
+    names->erase(name);
+    if (names->empty())
+        fnames.erase(names);
+    fkeys.erase(it);
+    ftables.remove(name);
 }
 
 } // namespace mibimport
@@ -378,54 +399,89 @@ QString mibimport::createLookupname(TOidFile &lib, const TOidData &entry, const 
     return ownLookupname(entry, object);
 }
 
+namespace {
+
+// The "multiple." name optimizeLookups gives the table now stored under
+// name, or a null string when it keeps its name.
+QString multipleName(const QString &name, const TZelProperty &table)
+{
+    const QString tag = lookuptag(table);
+    if (tag.isEmpty())
+        return QString();
+    const QString tagnames = tag.left(tag.size() - 1);
+    if (name.contains(asciicase::toLower(tagnames)))
+        return QString();
+    const qsizetype dot = name.indexOf(u'.', 4);
+    const QString prefix = dot < 0 ? name : name.left(dot + 1);
+    const qsizetype lastdot = name.lastIndexOf(u'.');
+    const QString last = lastdot < 0 ? QString() : name.mid(lastdot + 1);
+    QString newname = prefix + QStringLiteral("multiple.") + last + u'-' + tagnames;
+    if (newname.size() > 150)
+        newname = newname.left(147) + QStringLiteral("...");
+    // A name already cut to 150 characters can come out unchanged.
+    return newname == name ? QString() : newname;
+}
+
+} // namespace
+
 void optimizeLookups(TOidFile &lib)
+{
+    mibimport::optimizeLookups(lib, nullptr);
+}
+
+void mibimport::optimizeLookups(TOidFile &lib, tlookupindex *index)
 {
     try {
         TZelPropertyMap &map = lookupsOf(lib);
         // The names are taken first: renaming inserts and deletes keys, which
-        // would shift a walk by position and pass over tables.
+        // would shift a walk by position and pass over tables. A table is
+        // looked at again in the walk only when it needed a new name at the
+        // start or a renamed table was copied onto it since; all others keep
+        // their names, and most tables of a long run are of that kind.
         QStringList names;
-        for (int i = 0; i < map.Count(); ++i)
+        QList<bool> pending;
+        names.reserve(map.Count());
+        pending.reserve(map.Count());
+        for (int i = 0; i < map.Count(); ++i) {
             names << map.getnames(i);
-        // Entries by the table they name, so that renaming a table does not
-        // walk the whole library.
-        QHash<QString, QList<TOidData *>> users;
-        for (int e = 0; e < lib.count(); ++e) {
-            TOidData *entry = lib.GetOidData(e);
-            if (!entry->lookupname.isEmpty())
-                users[entry->lookupname].append(entry);
+            pending << !multipleName(names.last(), *map.getproperties(i)).isNull();
         }
+        QSet<QString> overwritten;
+        // Entries by the table they name, so that renaming a table does not
+        // walk the whole library; built at the first renaming.
+        std::optional<QHash<QString, QList<TOidData *>>> users;
         for (qsizetype i = names.size() - 1; i >= 0; --i) {
             const QString oldname = names[i];
+            if (!pending[i] && !overwritten.contains(oldname))
+                continue;
             const int at = map.IndexOf(oldname);
             if (at < 0)
                 continue;
             TZelProperty *table = map.getproperties(at);
-            const QString tag = lookuptag(*table);
-            if (tag.isEmpty())
+            const QString newname = multipleName(oldname, *table);
+            // Copying the table onto itself and deleting it would lose it.
+            if (newname.isNull())
                 continue;
-            const QString tagnames = tag.left(tag.size() - 1);
-            if (oldname.contains(asciicase::toLower(tagnames)))
-                continue;
-            const qsizetype dot = oldname.indexOf(u'.', 4);
-            const QString prefix = dot < 0 ? oldname : oldname.left(dot + 1);
-            const qsizetype lastdot = oldname.lastIndexOf(u'.');
-            const QString last = lastdot < 0 ? QString() : oldname.mid(lastdot + 1);
-            QString newname = prefix + QStringLiteral("multiple.") + last + u'-' + tagnames;
-            if (newname.size() > 150)
-                newname = newname.left(147) + QStringLiteral("...");
-            // A name already cut to 150 characters can come out unchanged;
-            // copying the table onto itself and deleting it would lose it.
-            if (newname == oldname)
-                continue;
-            const QList<TOidData *> renamed = users.take(oldname);
+            if (!users) {
+                users.emplace();
+                for (int e = 0; e < lib.count(); ++e) {
+                    TOidData *entry = lib.GetOidData(e);
+                    if (!entry->lookupname.isEmpty())
+                        (*users)[entry->lookupname].append(entry);
+                }
+            }
+            const QList<TOidData *> renamed = users->take(oldname);
             for (TOidData *entry : renamed)
                 entry->lookupname = newname;
-            users[newname].append(renamed);
+            (*users)[newname].append(renamed);
             std::unique_ptr<TZelProperty> copy = std::make_unique<TZelProperty>(1);
             copy->Assign(*table);
-            map.getitem(newname)->Assign(*copy);
+            TZelProperty *stored = map.getitem(newname);
+            stored->Assign(*copy);
+            overwritten.insert(newname);
             map.Delete(oldname);
+            if (index)
+                index->renamed(oldname, newname, stored);
         }
     } catch (...) {
         // Naming shared tables is a finishing touch; what was done stays.

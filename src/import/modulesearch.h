@@ -2,12 +2,14 @@
 // Finding the file of an imported module: ten file names tried in one folder,
 // the last three by reading the module header of every file of a kind.
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace mibimport {
+
+class timportcache;
 
 // (module searched for in capitals, file name being examined)
 using tscanprogress = std::function<void(const QString &module, const QString &filename)>;
@@ -18,15 +20,17 @@ using tscanprogress = std::function<void(const QString &module, const QString &f
 // cannot be read.
 QString fileHeaderModuleName(const QString &path, qint64 firstread = 2 * 1024);
 
-// One import run's module search. It remembers folder listings and the header
-// names of files it has read, so a folder is read once per run however many
-// modules are looked for in it; the progress report is made for every file
-// examined all the same.
+// The module search of one imported file. Folder listings and the header
+// names of files come from the run's cache, so a folder is read once per run
+// however many modules are looked for in it; the progress report is made for
+// every file examined all the same.
 class tmodulefinder {
 public:
-    // importingfile: path of the file the run imports; a file of that name is
+    // importingfile: path of the file being imported; a file of that name is
     // never taken for one of its imports.
-    tmodulefinder(const QString &importingfile, tscanprogress progress);
+    // cache: the run's; nullptr: one of its own.
+    tmodulefinder(const QString &importingfile, tscanprogress progress, timportcache *cache = nullptr);
+    ~tmodulefinder();
 
     // The file for module in folder (used as a prefix, so it ends with a
     // separator), or empty. Tries folder + module + ".mib", ".my", ".txt",
@@ -42,12 +46,11 @@ public:
 
 private:
     QString existingFile(const QString &path);
-    const QStringList &listing(const QString &dir);
 
     QString fskipname;
     tscanprogress fprogress;
-    QHash<QString, QStringList> flistings; // folder -> regular file names
-    QHash<QString, QString> fheaders;      // file path -> header module name
+    std::unique_ptr<timportcache> fowncache;
+    timportcache &fcache;
 };
 
 } // namespace mibimport

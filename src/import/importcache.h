@@ -1,0 +1,123 @@
+#pragma once
+// The work an import run does once for all its files: reading the folders
+// that are searched for imported modules, and parsing modules.
+//
+// A run is what the user started at once: every file of one command-line
+// import, every file chosen in one "Import MIB File..." of the window. The
+// caller creates one timportcache for the run, hands it to importfrommib for
+// each file and drops it when the run ends; nothing is kept from one run to
+// the next, so a file changed between two runs is read afresh.
+//
+// What is kept, and what it is keyed on:
+// - per searched folder (the folder part of the prefix): its regular files
+//   in name order, as first listed in the run, and each file's first module
+//   header, read when first needed together with the file's size and
+//   modification time. A file the header scan picks is checked against that
+//   size and time before it is taken; a changed file has its header read
+//   again. Files added to a folder during the run are not seen by it.
+// - per module file (its path as given to the reader) that the run parsed as
+//   the standard module or as an imported module: what parsing it added to a
+//   reader (tmibmodule), with the file's size and modification time and,
+//   when they were shown, the reader's status lines of that parse. Parsing
+//   reads none of the reader's tables, so a reader that gets a copy is the
+//   same as one that parses the file; only the imported mark of the values
+//   depends on the reader, and the copies take the reader's. A file whose size
+//   or time changed is parsed again. A parse that fails keeps nothing. The
+//   files the user chose are kept only when one of them is imported by
+//   another: most are read once, and they are the bulk of a run's text.
+// - the index of the library's lookup tables by content (tlookupindex), built
+//   at the first enumeration of the run and kept right by the run's imports,
+//   the only changes to the tables while the run goes on. It is built again
+//   for another library, or when the number of tables is not what the last
+//   import left.
+//
+// Without a cache given, importfrommib uses one of its own for the one file.
+
+#include "import/lookupindex.h"
+#include "mibreader/tmibfile.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TOidFile;
+
+namespace mibimport {
+
+// The regular files of one folder and their first module headers.
+class tfolderindex {
+public:
+    // folder: "" for the current folder; otherwise as QDir takes it.
+    explicit tfolderindex(const QString &folder);
+
+    // File names in name order: case-blind, names that differ only in case
+    // capitals first.
+    const QStringList &names() const { return fnames; }
+    // The name in lower case (ASCII letters).
+    const QString &lowername(qsizetype i) const { return ffiles[size_t(i)].lowername; }
+    // The listed file named exactly name, else the first one whose name equals
+    // name ignoring ASCII case; -1 when there is none.
+    qsizetype find(const QString &name) const;
+    // The module name of the file's first header in capitals (empty when it
+    // has none), read once. Throws textfile::efileerror for an unreadable file.
+    const QString &header(qsizetype i);
+    // header(i), read again when the file's size or modification time is not
+    // what it was when the header was read.
+    const QString &checkedheader(qsizetype i);
+
+private:
+    struct tfile {
+        QString lowername;
+        std::optional<QString> header;
+        qint64 size = -1;
+        qint64 modified = 0; // ms since the epoch
+    };
+
+    QString fprefix; // folder as a prefix of its files' paths
+    QStringList fnames;
+    std::vector<tfile> ffiles;
+    QHash<QString, qsizetype> fexact;     // name -> index
+    QHash<QString, qsizetype> fcaseblind; // upper-case name -> first index
+};
+
+class timportcache {
+public:
+    timportcache();
+    ~timportcache();
+    timportcache(const timportcache &) = delete;
+    timportcache &operator=(const timportcache &) = delete;
+
+    // The index of folder, listed at its first use in the run.
+    tfolderindex &folder(const QString &folder);
+
+    // Loads and parses the file path into reader as loadfromfile and parse
+    // do, status lines included, reusing an earlier parse of the same file.
+    // loaded, when given, is called between the two. keep: the parse is kept
+    // for later readers. Throws what those throw.
+    void parse(tmibfile &reader, const QString &path, bool keep, const std::function<void()> &loaded = {});
+
+    // The index of lib's lookup tables, built when there is none for lib.
+    tlookupindex &lookupindex(TOidFile &lib);
+    // The index of lib's lookup tables when there is one, else nullptr.
+    tlookupindex *existinglookupindex(TOidFile &lib);
+
+private:
+    struct tparsed {
+        tmibmodule module;
+        qint64 size = -1;
+        qint64 modified = 0; // ms since the epoch
+        bool haslines = false; // the status lines were recorded
+        QStringList lines;
+    };
+
+    QHash<QString, std::shared_ptr<tfolderindex>> ffolders;
+    QHash<QString, std::shared_ptr<tparsed>> fparsed;
+    const TOidFile *flookuplib = nullptr;
+    std::optional<tlookupindex> flookupindex;
+};
+
+} // namespace mibimport
