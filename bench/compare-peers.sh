@@ -68,7 +68,7 @@ if $batch; then
       elif [ $? -eq 1 ]; then
         files+=("$f") # written, with objects that did not resolve
       else
-        echo "left out: $(head -n 1 "$work/one.err")" >&2
+        echo "left out $f: $(head -n 1 "$work/one.err")" >&2
       fi
     done < <(find "$folder" -maxdepth 1 -type f ! -name '*.md' ! -name 'README*' | LC_ALL=C sort)
   else

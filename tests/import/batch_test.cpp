@@ -223,3 +223,43 @@ TEST(BatchTest, CommandLineRunEqualsOneRunPerFile)
     const tbatchoutcome each = importFiles(files, user, std, fixture(QStringLiteral("program")), false);
     EXPECT_EQ(firstDifference(readBytes(batchout), each.library), QString());
 }
+
+// A module file rewritten while a run goes on is read afresh: the run's
+// cache checks the size and modification time of what it reuses.
+TEST(BatchTest, FileChangedDuringTheRunIsReadAfresh)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("ZQ-BASIC-MIB.mib"));
+    const QString second = dir.filePath(QStringLiteral("zq-basic-copy.mib"));
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")), first));
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")), second));
+    // ZQ-SMI is found by the header scan in a file of another name.
+    const auto writeSmi = [&](int enterprise) {
+        writeText(dir.filePath(QStringLiteral("defs.txt")),
+                  QStringLiteral("ZQ-SMI DEFINITIONS ::= BEGIN\r\n"
+                                 "IMPORTS enterprises FROM ZELQUOR-STANDARD-MIB;\r\n"
+                                 "zelquor OBJECT IDENTIFIER ::= { enterprises %1 }\r\n"
+                                 "END\r\n")
+                      .arg(enterprise));
+    };
+    const QString user = folder(dir.path());
+    const QString std = folder(fixture(QStringLiteral("program/stdmib")));
+    const QString program = fixture(QStringLiteral("program"));
+    const auto uptimeOid = [](const TOidFile &lib) {
+        for (int i = 0; i < lib.count(); ++i) {
+            if (lib.GetOidData(i)->name == QStringLiteral("ZQ-BASIC-MIB|zq scalars|zq uptime"))
+                return lib.GetOidData(i)->oid;
+        }
+        return QString();
+    };
+
+    mibimport::timportcache cache;
+    TOidFile lib;
+    writeSmi(7);
+    ASSERT_TRUE(importfrommib(lib, first, user, std, program, false, &cache));
+    EXPECT_EQ(uptimeOid(lib), QStringLiteral("1.3.6.1.4.1.7.1.1.1.0"));
+    writeSmi(77777); // another size
+    ASSERT_TRUE(importfrommib(lib, second, user, std, program, false, &cache));
+    EXPECT_EQ(uptimeOid(lib), QStringLiteral("1.3.6.1.4.1.77777.1.1.1.0"));
+}
