@@ -4,7 +4,6 @@
 #include "import/importer.h"
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/toidfile.h"
-#include "platform/keepuntilexit.h"
 #include "proptables/zelproperty.h"
 #include "textfile/textfile.h"
 #include "xml/xmldocument.h"
@@ -12,9 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
+#include <algorithm>
 #include <exception>
-#include <memory>
 #include <optional>
 
 namespace oidcli {
@@ -34,8 +32,13 @@ const char *const helptext =
     "  --into LIB          load the library LIB first and import into it\n"
     "  --user-folder DIR   folder searched first for imported modules\n"
     "                      (default: the folder of the first FILE)\n"
-    "  --std-folder DIR    folder searched second\n"
+    "  --mib-folder DIR    folder searched after the user folder and before the\n"
+    "                      standard folder; repeatable, searched in the order given\n"
+    "  --std-folder DIR    folder searched last\n"
     "                      (default: stdmib/ in the program folder)\n"
+    "  --keep-going        report a file that fails and go on with the next; OUT is\n"
+    "                      written with the rest, and a summary of the failures,\n"
+    "                      grouped by cause, ends standard error\n"
     "  --report            print each file's import report to standard output\n"
     "  --verbose           print the import's status lines to standard output\n"
     "  --output OUT        the .oidlib file to write (required); it is written also\n"
@@ -55,6 +58,7 @@ const char *const helptext =
     "  2  an error stopped the run and OUT was not written: a parse error, a\n"
     "     missing import module, an unreadable file, a refused library, an\n"
     "     unwritable OUT or a wrong command line\n"
+    "  3  with --keep-going: a file failed and was left out; OUT is written\n"
     "\n"
     "Errors are printed to standard error as PATH:LINE: MESSAGE, where PATH is the\n"
     "file the error lies in (it can be an imported module) and LINE its line;\n"
@@ -68,6 +72,8 @@ struct toptions {
     bool version = false;
     bool report = false;
     bool verbose = false;
+    bool keepgoing = false;
+    QStringList mibfolders;
     std::optional<QString> into;
     std::optional<QString> userfolder;
     std::optional<QString> stdfolder;
@@ -134,6 +140,10 @@ toptions parseArguments(const QStringList &args)
             o.into = value();
         else if (name == QStringLiteral("--user-folder"))
             o.userfolder = value();
+        else if (name == QStringLiteral("--mib-folder"))
+            o.mibfolders << value();
+        else if (name == QStringLiteral("--keep-going"))
+            flag(o.keepgoing);
         else if (name == QStringLiteral("--std-folder"))
             o.stdfolder = value();
         else if (name == QStringLiteral("--output"))
@@ -213,6 +223,55 @@ private:
     quint64 fcounter = 0;
 };
 
+// A file whose import failed: its error line and the cause the summary
+// groups it by.
+struct tfailure {
+    QString file;
+    QString line;  // PATH:LINE: MESSAGE
+    QString cause; // MESSAGE
+};
+
+// The failure of the import of `file` for the exception being handled.
+tfailure importfailure(const QString &file)
+{
+    const auto make = [&file](const QString &path, int line, const QString &message) {
+        return tfailure{file, QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(message), message};
+    };
+    try {
+        throw;
+    } catch (const eparseexception &e) {
+        return make(e.filename(), e.line(), e.message());
+    } catch (const textfile::efileerror &e) {
+        return make(e.filename(), 1, e.message());
+    } catch (const eimporterror &e) {
+        return make(e.filename(), 1, e.message());
+    } catch (const std::exception &e) {
+        return make(file, 1, QString::fromUtf8(e.what()));
+    }
+}
+
+// The end of a run that went on past failures: each failed file with its
+// error, then the causes, most frequent first, so that one missing module
+// is fixed once.
+void printsummary(QTextStream &err, const QList<tfailure> &failures, qsizetype filecount)
+{
+    err << "\nFailed: " << failures.size() << " of " << filecount << " files\n";
+    QList<std::pair<QString, int>> causes;
+    for (const tfailure &f : failures) {
+        err << "  " << f.file << ": " << f.cause << "\n";
+        const auto it = std::find_if(causes.begin(), causes.end(), [&f](const auto &c) { return c.first == f.cause; });
+        if (it == causes.end())
+            causes.append({f.cause, 1});
+        else
+            ++it->second;
+    }
+    std::stable_sort(causes.begin(), causes.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    err << "Failures by cause:\n";
+    for (const auto &[cause, count] : causes)
+        err << "  " << cause << QStringLiteral(" \u2014 ") << count << (count == 1 ? " file" : " files") << "\n";
+    err.flush();
+}
+
 } // namespace
 
 QString programfolder()
@@ -220,28 +279,11 @@ QString programfolder()
     const QString home = qEnvironmentVariable("OIDWRIGHT_HOME");
     if (!home.isEmpty())
         return home;
-#ifdef Q_OS_LINUX
-    if (!QCoreApplication::instance())
-        return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-#endif
     return QCoreApplication::applicationDirPath();
 }
 
-QString positionedError(const QString &path, int position, const QString &message)
-{
-    int line = 1;
-    try {
-        const QString text = textfile::readText(path);
-        const qsizetype end = qMin<qsizetype>(qMax(position - 1, 0), text.size());
-        line += int(QStringView(text).left(end).count(u'\n'));
-    } catch (const textfile::efileerror &) {
-        // The file that held the error can't be read back; name its first line.
-    }
-    return QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(message);
-}
-
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
-           bool showprogress, bool endsprocess)
+           bool showprogress)
 {
     toptions o;
     try {
@@ -268,12 +310,7 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         return exitError;
     };
 
-    auto ownedlib = std::make_unique<TOidFile>();
-    TOidFile &lib = *ownedlib;
-    const auto keep = qScopeGuard([&] {
-        if (endsprocess)
-            platform::keepuntilexit(std::move(ownedlib));
-    });
+    TOidFile lib;
     if (o.into) {
         try {
             const QString message = lib.loadfromfile(*o.into);
@@ -309,20 +346,24 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
     if (showprogress)
         lib.onprogress = [&](const void *, const QString &msg, const QString &detail) { progressline.show(msg, detail); };
 
+    QStringList mibfolders;
+    for (const QString &folder : std::as_const(o.mibfolders))
+        mibfolders << asPrefix(folder);
+
     bool allok = true;
+    QList<tfailure> failures;
     // The files are one run: folders are read and modules parsed once for
     // all of them. A single file has nothing to share.
     mibimport::timportcache cache;
     mibimport::timportcache *const runcache = o.files.size() > 1 ? &cache : nullptr;
     for (qsizetype f = 0; f < o.files.size(); ++f) {
         const QString &file = o.files.at(f);
-        const bool lastwork = endsprocess && f == o.files.size() - 1;
         if (!QFileInfo(stdfolder).isDir()) {
             err << "Missing directory with standard mib files: " << stdfolder << "\n";
             err.flush();
         }
         try {
-            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, lastwork, runcache);
+            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, mibfolders, runcache);
             progressline.clear();
             if (!ok)
                 allok = false;
@@ -333,30 +374,27 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
                     out << l << "\n";
             }
             out.flush();
-        } catch (const eparseexception &e) {
+        } catch (const std::exception &) {
             progressline.clear();
             out.flush();
-            return fail(positionedError(e.filename(), e.position(), e.message()));
-        } catch (const textfile::efileerror &e) {
-            progressline.clear();
-            out.flush();
-            return fail(QStringLiteral("%1:1: %2").arg(e.filename(), e.message()));
-        } catch (const eimporterror &e) {
-            progressline.clear();
-            out.flush();
-            return fail(QStringLiteral("%1:1: %2").arg(e.filename(), e.message()));
-        } catch (const std::exception &e) {
-            progressline.clear();
-            out.flush();
-            return fail(QStringLiteral("%1:1: %2").arg(file, QString::fromUtf8(e.what())));
+            const tfailure failure = importfailure(file);
+            if (!o.keepgoing)
+                return fail(failure.line);
+            err << failure.line << "\n";
+            err.flush();
+            failures << failure;
         }
     }
+    if (!failures.isEmpty())
+        printsummary(err, failures, o.files.size());
 
     try {
         lib.savetofile(*o.output);
     } catch (const textfile::efileerror &e) {
         return fail(QStringLiteral("%1:1: %2").arg(e.filename(), e.message()));
     }
+    if (!failures.isEmpty())
+        return exitSkipped;
     return allok ? exitOk : exitPartial;
 }
 

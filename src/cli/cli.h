@@ -14,6 +14,7 @@ enum texitcode {
     exitPartial = 1,  // an import returned false (objects not resolved); the library was written
     exitError = 2,    // parse error, missing import module, unreadable file, refused library,
                       // unwritable output or a wrong command line; nothing was written
+    exitSkipped = 3,  // with --keep-going: a file failed and was left out; the library was written
 };
 
 // Where stdmib/ and replacelist.txt are looked for: $OIDWRIGHT_HOME when set,
@@ -22,15 +23,8 @@ QString programfolder();
 
 // Runs the command line `args` (without the program name). out gets reports,
 // status lines, help and version; err gets errors, warnings and, when
-// showprogress is set, a one-line progress display. endsprocess: the
-// process ends when this returns, so the library and the last file's parsed
-// modules are left for the system to reclaim at exit instead of being freed
-// one by one.
+// showprogress is set, a one-line progress display.
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
-           bool showprogress, bool endsprocess = false);
-
-// "PATH:LINE: MESSAGE" for an error at a 1-based position of a file's text
-// (the file read and joined with CR LF); LINE is 1 when the file can't be read.
-QString positionedError(const QString &path, int position, const QString &message);
+           bool showprogress);
 
 } // namespace oidcli

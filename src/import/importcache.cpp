@@ -2,7 +2,7 @@
 
 #include "import/libaccess.h"
 #include "import/modulesearch.h"
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,14 +5,16 @@
 #include "import/lookupindex.h"
 #include "import/libaccess.h"
 #include "import/modulesearch.h"
+#include "import/clauses.h"
 #include "import/names.h"
+#include "import/units.h"
 
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/timportstat.h"
 #include "oidlibrary/toiddata.h"
-#include "platform/keepuntilexit.h"
-#include "textfile/asciicase.h"
-#include "textfile/decimal.h"
+#include "common/asciicase.h"
+#include "common/trim.h"
+#include "common/decimal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,8 +53,8 @@ QString folderOf(const QString &path)
 class timportrun {
 public:
     timportrun(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-               const QString &programfolder, timportcache *cache)
-        : flib(lib), fname(name), fusermibpath(usermibpath),
+               const QString &programfolder, const QStringList &extrafolders, timportcache *cache)
+        : flib(lib), fname(name), fusermibpath(usermibpath), fextrafolders(extrafolders),
           fstdmibpath(stdmibpath.isEmpty() ? folderOf(name) : stdmibpath), fprogramfolder(programfolder),
           fcache(cache),
           ffinder(name, [&lib](const QString &module, const QString &file) { progressOf(lib, module, file); }, cache)
@@ -94,6 +96,9 @@ private:
     bool isLoaded(const QString &module) const;
     void resolveImports();
     QString findModule(const QString &module);
+    // The file of a module that stands in for `module`, or empty; sets
+    // *standin to that module's name.
+    QString findStandIn(const QString &module, QString *standin);
     void convert(int index);
     tchain parentChain(const tmibentry &object) const;
     tchain walkChain(const tmibentry &object, bool *sawiso, bool *cycle) const;
@@ -111,7 +116,9 @@ private:
     tmibfile freader;
     QString fname;
     QString fusermibpath;
+    QStringList fextrafolders;
     QString fstdmibpath;
+    tmodulealiases faliases;
     QString fprogramfolder;
     timportcache *fcache; // nullptr: a run of this file alone
     tmodulefinder ffinder;
@@ -161,6 +168,10 @@ bool timportrun::run()
 {
     statusOf(flib, QStringLiteral("Load: ") + fname);
     freplacelist = loadReplaceList(fprogramfolder);
+    const QString ownaliases = QDir(fprogramfolder).filePath(QStringLiteral("stdmib/") + moduleAliasFileName);
+    loadModuleAliases(ownaliases, faliases);
+    if (QFileInfo(fstdmibpath + moduleAliasFileName) != QFileInfo(ownaliases))
+        loadModuleAliases(fstdmibpath + moduleAliasFileName, faliases);
     statOf(flib).clear();
     freader.setonstatus(onstatusOf(flib));
     freader.setverbose(verboseOf(flib));
@@ -191,9 +202,24 @@ QString timportrun::findModule(const QString &module)
     if (fusermibpath.isEmpty())
         return QString();
     QString found = ffinder.searchFolder(fusermibpath, module);
+    for (qsizetype i = 0; found.isEmpty() && i < fextrafolders.size(); ++i)
+        found = ffinder.searchFolder(fextrafolders.at(i), module);
     if (found.isEmpty())
         found = ffinder.searchFolder(fstdmibpath, module);
     return found;
+}
+
+QString timportrun::findStandIn(const QString &module, QString *standin)
+{
+    for (const QString &successor : faliases.value(asciicase::toUpper(module))) {
+        *standin = successor;
+        if (isLoaded(successor))
+            return QString();
+        if (const QString path = findModule(successor); !path.isEmpty())
+            return path;
+    }
+    standin->clear();
+    return QString();
 }
 
 void timportrun::resolveImports()
@@ -208,7 +234,18 @@ void timportrun::resolveImports()
             const QString module = line.left(line.indexOf(u':'));
             if (isLoaded(module))
                 continue;
-            const QString path = findModule(module);
+            QString path = findModule(module);
+            QString standin;
+            if (path.isEmpty() && !fusermibpath.isEmpty())
+                path = findStandIn(module, &standin);
+            if (!standin.isEmpty()) {
+                statusOf(flib, QStringLiteral("Module ") + standin + QStringLiteral(" stands in for ") + module);
+                if (path.isEmpty()) { // loaded already
+                    statOf(flib).addimported(module, true);
+                    floaded << module;
+                    continue;
+                }
+            }
             if (path.isEmpty()) {
                 if (fusermibpath.isEmpty())
                     continue;
@@ -223,6 +260,8 @@ void timportrun::resolveImports()
             parseModule(path, true);
             statusOf(flib, QStringLiteral("MIB: ") + freader.mibname());
             floaded << module;
+            if (!standin.isEmpty())
+                floaded << standin;
             loadedsome = true;
         }
     }
@@ -581,7 +620,7 @@ void timportrun::convert(int index)
 } // namespace
 
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-                   const QString &programfolder, bool processendsafter, timportcache *cache)
+                   const QString &programfolder, const QStringList &extrafolders, timportcache *cache)
 {
     // Shared tables get their final names however the run ends.
     struct toptimizeatexit {
@@ -589,9 +628,6 @@ bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpat
         timportcache *cache;
         ~toptimizeatexit() { mibimport::optimizeLookups(lib, cache ? cache->existinglookupindex(lib) : nullptr); }
     } optimize{lib, cache};
-    auto run = std::make_unique<timportrun>(lib, name, usermibpath, stdmibpath, programfolder, cache);
-    const bool ok = run->run();
-    if (processendsafter)
-        platform::keepuntilexit(std::move(run));
-    return ok;
+    timportrun run(lib, name, usermibpath, stdmibpath, programfolder, extrafolders, cache);
+    return run.run();
 }

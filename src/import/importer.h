@@ -40,7 +40,14 @@ QString standardModulePath(const QString &programfolder);
 // usermibpath: folder searched first for imported modules (a prefix, so it
 //   ends with a separator); empty: no import module is sought at all.
 // stdmibpath: folder searched second; empty: the folder of `name`.
-// programfolder: where stdmib/ZELQUOR-STANDARD-MIB.mib and replacelist.txt are.
+// programfolder: where stdmib/ZELQUOR-STANDARD-MIB.mib, stdmib/module-aliases.txt
+//   and replacelist.txt are.
+// extrafolders: folders searched after usermibpath and before stdmibpath, in
+//   order, by the same rules (prefixes, like usermibpath).
+// A module found in no folder under its own name is looked for under the
+// names that stand in for it in the alias files (stdmib/module-aliases.txt
+// of the program folder, then the one in stdmibpath); a status line names
+// the module that stood in.
 // Returns false when an object did not resolve to the root or an AUGMENTS base
 // was missing. Throws eparseexception (syntax error, or "Missing import
 // module: " at the IMPORTS clause that names it), textfile::efileerror
@@ -49,12 +56,8 @@ QString standardModulePath(const QString &programfolder);
 // cache: what the run this file belongs to has read and parsed so far
 //   (importcache.h); nullptr: the file is a run of its own, its modules
 //   parsed straight into the reader.
-// processendsafter: the process ends right after this import, so the parsed
-// modules are left for the system to reclaim at exit rather than freed one
-// by one (a large module's are hundreds of thousands of blocks). They stay
-// reachable, so leak checkers do not count them.
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-                   const QString &programfolder, bool processendsafter = false,
+                   const QString &programfolder, const QStringList &extrafolders = {},
                    mibimport::timportcache *cache = nullptr);
 
 // Builds the enumeration table of `object` and gives it to `entry` (sets its

@@ -3,12 +3,14 @@
 #include "import/importer.h"
 #include "import/libaccess.h"
 #include "import/lookupindex.h"
+#include "import/clauses.h"
 #include "import/names.h"
+#include "import/units.h"
 
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/toiddata.h"
 #include "proptables/zelproperty.h"
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 
 #include <QSet>
 #include <QVarLengthArray>

@@ -1,16 +1,200 @@
 #include "import/modulesearch.h"
 
+#include "common/asciicase.h"
 #include "import/importcache.h"
-#include "import/names.h"
-#include "textfile/asciicase.h"
 #include "textfile/textfile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
 
 namespace mibimport {
+
+namespace {
+
+// The line breaks of (*ANY): "." stops at them and "$" matches before them.
+bool isanynewline(char16_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool hasbrokenutf16(const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    // Most texts hold no surrogate at all: a plain pass the compiler can
+    // vectorise settles those.
+    bool anysurrogate = false;
+    for (qsizetype i = 0; i < n; ++i)
+        anysurrogate |= (p[i] & 0xF800) == 0xD800;
+    if (!anysurrogate)
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (QChar::isHighSurrogate(p[i])) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(p[i + 1]))
+                return true;
+            ++i;
+        } else if (QChar::isLowSurrogate(p[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+// "--.*$", multi-line: every "--" up to the next line break goes.
+QString stripLineComments(const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    QString out;
+    out.reserve(n);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (p[i] == u'-' && p[i + 1] == u'-') {
+            out.append(QStringView(p + from, i - from));
+            qsizetype j = i + 2;
+            while (j < n && !isanynewline(p[j]))
+                ++j;
+            from = j;
+            i = j - 1;
+        }
+    }
+    out.append(QStringView(p + from, n - from));
+    return out;
+}
+
+// "/\*[^*^/]*\*/": the first "/*" whose next "*", "^" or "/" is the "*" of a
+// "*/". A "/" that could start a later match is one of those characters, so
+// the search never goes back. Removes that match from text and returns true;
+// otherwise returns false and sets *open to where a search ran into the end
+// of the text (text.size() when none did): in a longer text that begins with
+// this one, a match could start there, and only there or later.
+bool removeFirstBlockComment(QString &text, qsizetype *open)
+{
+    const char16_t *o = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype m = text.size();
+    *open = m;
+    for (qsizetype s = 0; s + 1 < m;) {
+        if (o[s] != u'/' || o[s + 1] != u'*') {
+            ++s;
+            continue;
+        }
+        qsizetype q = s + 2;
+        while (q < m && o[q] != u'*' && o[q] != u'^' && o[q] != u'/')
+            ++q;
+        if (q + 1 < m && o[q] == u'*' && o[q + 1] == u'/') {
+            text.remove(s, q + 2 - s);
+            return true;
+        }
+        if (q + 1 >= m) {
+            *open = s;
+            return false;
+        }
+        s = q;
+    }
+    // A "/" as the last character may begin a match with what follows.
+    if (m > 0 && o[m - 1] == u'/')
+        *open = m - 1;
+    return false;
+}
+
+// headerModuleName of a stripped text of which only the first `known`
+// characters are certain (the whole text when complete); nullopt when the
+// answer depends on what follows them.
+std::optional<QString> headerModuleNameIn(QStringView text, qsizetype known, bool complete)
+{
+    static constexpr char16_t word[] = u"DEFINITIONS";
+    constexpr qsizetype wordlength = 11;
+    qsizetype d = -1;
+    for (qsizetype i = 0; i + wordlength <= known; ++i) {
+        if (asciicase::upper(text[i].unicode()) != u'D')
+            continue;
+        qsizetype k = 1;
+        while (k < wordlength && asciicase::upper(text[i + k].unicode()) == word[k])
+            ++k;
+        if (k == wordlength) {
+            d = i;
+            break;
+        }
+    }
+    if (d < 0)
+        return complete ? std::optional<QString>(QString()) : std::nullopt;
+    // The one character after the word is skipped unseen: "DEFINITIONS::="
+    // loses its first colon and is no header.
+    qsizetype e = d + wordlength + 1;
+    while (e < known && text[e].unicode() <= 32)
+        ++e;
+    if (e + 3 > known)
+        return complete ? std::optional<QString>(QString()) : std::nullopt;
+    if (text.mid(e, 3) != u"::=")
+        return QString();
+    QStringView head = text.left(d);
+    while (!head.isEmpty() && head.front().unicode() <= 32)
+        head = head.mid(1);
+    while (!head.isEmpty() && head.back().unicode() <= 32)
+        head.chop(1);
+    qsizetype cut = -1;
+    for (qsizetype i = head.size() - 1; i >= 0; --i) {
+        const char16_t c = head[i].unicode();
+        if (c == u' ' || c == u'\n' || c == u'\r' || c == 8) {
+            cut = i;
+            break;
+        }
+    }
+    return asciicase::toUpper(head.mid(cut + 1));
+}
+
+} // namespace
+
+QString stripComments(const QString &text)
+{
+    // The regular expressions match nothing in text that is not valid UTF-16.
+    if (hasbrokenutf16(text))
+        return stripCommentsByExpression(text);
+    QString out = stripLineComments(text);
+    qsizetype open;
+    removeFirstBlockComment(out, &open);
+    return out;
+}
+
+std::optional<QString> headerModuleNameOfStart(const QString &start)
+{
+    if (start.isEmpty() || !start.endsWith(u'\n') || hasbrokenutf16(start))
+        return std::nullopt;
+    // A line comment ends at the final line feed, so the start's stripped
+    // form begins the whole text's. The first block comment is the same in
+    // both when the start holds it whole; otherwise nothing before the point
+    // where a search for one ran into the end can change.
+    QString stripped = stripLineComments(start);
+    qsizetype open;
+    const qsizetype known = removeFirstBlockComment(stripped, &open) ? stripped.size() : open;
+    return headerModuleNameIn(stripped, known, false);
+}
+
+QString stripCommentsByExpression(const QString &text)
+{
+    // (*ANY): every line break ends a line comment, also a lone CR.
+    static const QRegularExpression linecomment(QStringLiteral("(*ANY)--.*$"),
+                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression blockcomment(QStringLiteral("/\\*[^*^/]*\\*/"));
+    QString out = text;
+    out.replace(linecomment, QString());
+    const QRegularExpressionMatch m = blockcomment.match(out);
+    if (m.hasMatch())
+        out.remove(m.capturedStart(), m.capturedLength());
+    return out;
+}
+
+QString headerModuleName(const QString &strippedtext)
+{
+    return *headerModuleNameIn(strippedtext, strippedtext.size(), true);
+}
 
 namespace {
 
@@ -125,6 +309,26 @@ QString tmodulefinder::searchFolder(const QString &folder, const QString &module
             return found;
     }
     return QString();
+}
+
+const QString moduleAliasFileName = QStringLiteral("module-aliases.txt");
+
+void loadModuleAliases(const QString &path, tmodulealiases &aliases)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    for (const QString &line : textfile::readLines(path)) {
+        const QStringList names = line.left(line.indexOf(u'#')).split(u' ', Qt::SkipEmptyParts);
+        // Tabs count as blanks too.
+        QStringList words;
+        for (const QString &n : names)
+            words += n.split(u'\t', Qt::SkipEmptyParts);
+        if (words.size() < 2)
+            continue;
+        QStringList &successors = aliases[asciicase::toUpper(words.first())];
+        for (qsizetype i = 1; i < words.size(); ++i)
+            successors.append(words.at(i));
+    }
 }
 
 } // namespace mibimport

@@ -1,15 +1,34 @@
 #pragma once
 // Finding the file of an imported module: ten file names tried in one folder,
-// the last three by reading the module header of every file of a kind.
+// the last three by reading the module header of every file of a kind; and
+// the header scan that reads a file's module name.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mibimport {
 
 class timportcache;
+
+// The text without "--" line comments and without its first simple block
+// comment; only for finding a module header, never for parsing.
+QString stripComments(const QString &text);
+// The same by its defining regular expressions; stripComments gives the
+// identical result with a plain scan and uses this for broken UTF-16 only.
+QString stripCommentsByExpression(const QString &text);
+
+// Module name of the first "NAME DEFINITIONS ::=" header of a comment-free
+// text, in capitals; empty when the first DEFINITIONS is no header.
+QString headerModuleName(const QString &strippedtext);
+
+// headerModuleName(stripComments(text)) judged from the start of text only:
+// `start` is text cut after one of its line feeds (textfile::readTextStart).
+// nullopt when what follows the start could change the answer.
+std::optional<QString> headerModuleNameOfStart(const QString &start);
 
 // (module searched for in capitals, file name being examined)
 using tscanprogress = std::function<void(const QString &module, const QString &filename)>;
@@ -19,6 +38,19 @@ using tscanprogress = std::function<void(const QString &module, const QString &f
 // times more at each step. Throws textfile::efileerror for a file that
 // cannot be read.
 QString fileHeaderModuleName(const QString &path, qint64 firstread = 2 * 1024);
+
+// The file of module aliases, "module-aliases.txt", in a standard folder.
+extern const QString moduleAliasFileName;
+
+// Module aliases: for an obsolete or misspelt module name (in capitals), the
+// modules that stand in for it, in the order they are tried.
+using tmodulealiases = QHash<QString, QStringList>;
+
+// Adds the aliases of the file at path to aliases: one line per name, the
+// name followed by its successors, separated by blanks; "#" starts a
+// comment; lines with fewer than two names are ignored. A missing file adds
+// nothing. Throws textfile::efileerror when the file exists but can't be read.
+void loadModuleAliases(const QString &path, tmodulealiases &aliases);
 
 // The module search of one imported file. Folder listings and the header
 // names of files come from the run's cache, so a folder is read once per run

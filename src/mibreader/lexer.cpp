@@ -2,7 +2,7 @@
 
 #include "mibreader/tmibfile.h"
 
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 
 #include <algorithm>
 #include <array>
@@ -55,6 +55,19 @@ bool mightbeinteger(QStringView s)
         const bool ok = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') ||
                         c == u'x' || c == u'X' || c == u'$' || c == u'+' || c == u'-' || c == u' ';
         if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Whether s is made of digits of the radix (16 or 2) only.
+bool isradixdigits(QStringView s, int radix)
+{
+    for (QChar qc : s) {
+        const char16_t c = qc.unicode();
+        const bool digit = radix == 16 ? ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))
+                                       : (c == u'0' || c == u'1');
+        if (!digit)
             return false;
     }
     return true;
@@ -287,13 +300,37 @@ void tmibfile::readquotednumber(tmibitem &item)
         ++fpos;
         return;
     }
+    const int radix = (suffix == u'h' || suffix == u'H') ? 16 : 2;
     qint64 v = 0;
-    if (!readradix(content, (suffix == u'h' || suffix == u'H') ? 16 : 2, v))
-        niceposerror(QStringLiteral("Unsupported Hex or binary number format (Value=") +
-                     content.toString() + QStringLiteral(")."));
+    if (!readradix(content, radix, v)) {
+        if (!isradixdigits(content, radix))
+            widenumbererror(content);
+        // Valid digits, wider than 64 bits: in SMI such a value is an octet
+        // string (an IPv6 address as DEFVAL, for instance), not a number.
+        // It becomes a string item; the places that need a number refuse it
+        // with the message a number gets (widenumbererror).
+        item.kind = liHString;
+        item.text = content.toString();
+        ++fpos;
+        return;
+    }
     item.kind = liNumber;
     item.number = v;
     ++fpos;
+}
+
+void tmibfile::widenumbererror(QStringView digits) const
+{
+    niceposerror(QStringLiteral("Unsupported Hex or binary number format (Value=") + digits.toString() +
+                 QStringLiteral(")."));
+}
+
+void tmibfile::refusewidestring(const tmibitem &item)
+{
+    if (item.kind == liHString && !item.text.isEmpty()) {
+        --fpos; // at the item's last character, where reading it stopped before
+        widenumbererror(item.text);
+    }
 }
 
 void tmibfile::readnumber(tmibitem &item)

@@ -1,6 +1,6 @@
 #include "mibreader/tmibfile.h"
 
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 #include "textfile/textfile.h"
 
 #include <QHash>
@@ -9,8 +9,9 @@
 #include <cstring>
 #include <string_view>
 
-eparseexception::eparseexception(const QString &message, const QString &filename, int position)
-    : fmessage(message), ffile(filename), fposition(position), fwhat(message.toUtf8())
+eparseexception::eparseexception(const QString &message, const QString &filename, int position, int line,
+                                 int column)
+    : fmessage(message), ffile(filename), fposition(position), fline(line), fcolumn(column), fwhat(message.toUtf8())
 {
 }
 
@@ -182,7 +183,11 @@ void tmibfile::checkmodulecount()
 
 void tmibfile::niceposerror(const QString &msg) const
 {
-    throw eparseexception(msg, ffilename, fpos);
+    // A position past the end (an error at the end of the text) counts from the end.
+    const QStringView before = QStringView(fsource).left(qBound(0, fpos - 1, int(fsource.size())));
+    const int line = int(before.count(u'\n')) + 1;
+    const int column = int(before.size() - (before.lastIndexOf(u'\n') + 1)) + 1;
+    throw eparseexception(msg, ffilename, fpos, line, column);
 }
 
 void tmibfile::status(const QString &s)

@@ -3,7 +3,7 @@
 // keeps the type table, the value table and the import lists, which grow
 // across loads so that later look-ups see every module read so far.
 
-#include "mibreader/callbacks.h"
+#include "common/callbacks.h"
 #include "mibreader/rowindex.h"
 #include "mibreader/tasntype.h"
 #include "mibreader/tmibentry.h"
@@ -18,20 +18,25 @@
 #include <memory>
 #include <vector>
 
-// Parse error in module text: message, file name (as given to loadfromfile)
-// and the 1-based position in the reader's source where it was found.
+// Parse error in module text: message, file name (as given to loadfromfile),
+// the 1-based position in the reader's source where it was found, and its
+// 1-based line and column there (lines end at line feeds).
 class eparseexception : public std::exception {
 public:
-    eparseexception(const QString &message, const QString &filename, int position);
+    eparseexception(const QString &message, const QString &filename, int position, int line = 1, int column = 1);
     QString message() const { return fmessage; }
     QString filename() const { return ffile; }
     int position() const { return fposition; }
+    int line() const { return fline; }
+    int column() const { return fcolumn; }
     const char *what() const noexcept override { return fwhat.constData(); }
 
 private:
     QString fmessage;
     QString ffile;
     int fposition;
+    int fline;
+    int fcolumn;
     QByteArray fwhat;
 };
 
@@ -93,7 +98,7 @@ public:
     void parseimports();
     void parseexports();
 
-    // Throws eparseexception with msg, the file name and the current pos.
+    // Throws eparseexception with msg, the file name, the current pos and its line and column.
     [[noreturn]] void niceposerror(const QString &msg) const;
     // Sends s to the status receiver, when one is set.
     void status(const QString &s);
@@ -167,6 +172,11 @@ private:
     void readitem(tmibitem &item, qsizetype &commentstart, qsizetype &commentend);
     void readtag(tmibitem &item);
     void readquotednumber(tmibitem &item);
+    // Throws the parse error of a quoted number that cannot be read.
+    [[noreturn]] void widenumbererror(QStringView digits) const;
+    // Throws that error for a quoted hex or binary string too wide for a
+    // number (the item just read), where the grammar needs a number.
+    void refusewidestring(const tmibitem &item);
     void readnumber(tmibitem &item);
     void readword(tmibitem &item);
     // parsetype into t, which holds the name; with lookups set, the named

@@ -1,7 +1,7 @@
 #include "mibreader/tmibitem.h"
 
-#include "textfile/asciicase.h"
-#include "textfile/decimal.h"
+#include "common/asciicase.h"
+#include "common/decimal.h"
 #include "textfile/textfile.h"
 
 #include <string_view>

@@ -19,7 +19,7 @@ enum TLexicalItem {
     liNumber,               // decimal number, or a quoted hexadecimal/binary number
     liReal,                 // not produced
     liBString,              // not produced
-    liHString,              // empty quoted number ('' H or '' B)
+    liHString,              // quoted hex or binary string: empty, or too wide for a number (text: the digits)
     liCString,              // double-quoted string
     liLeftVersionBrackets,  // [[
     liRightVersionBrackets, // ]]

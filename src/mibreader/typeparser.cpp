@@ -2,8 +2,8 @@
 
 #include "mibreader/tmibfile.h"
 
-#include "textfile/asciicase.h"
-#include "textfile/decimal.h"
+#include "common/asciicase.h"
+#include "common/decimal.h"
 
 void tmibfile::parsetypeassignment(const tmibitem &first)
 {

@@ -129,6 +129,7 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     components.clear();
     numbers.clear();
     nextitem(item);
+    refusewidestring(item);
     if (item.kind == liNumber) {
         components.append(QStringLiteral("???"));
         numbers.append(low32(item.number));
@@ -137,6 +138,7 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
             nextitem(item);
             if (item.kind == liEnd || ispunct(item, u'}'))
                 break;
+            refusewidestring(item);
             if (item.kind == liNumber) {
                 components.append(QStringLiteral("???"));
                 numbers.append(low32(item.number));
@@ -148,6 +150,7 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
                 nextitem(item);
                 if (ispunct(item, u'(')) {
                     nextitem(item);
+                    refusewidestring(item);
                     if (item.kind != liNumber)
                         niceposerror(QStringLiteral("Number expected."));
                     number = low32(item.number);

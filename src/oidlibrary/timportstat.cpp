@@ -1,6 +1,6 @@
 #include "oidlibrary/timportstat.h"
 
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 
 #include <algorithm>
 

@@ -1,8 +1,7 @@
 #include "oidlibrary/toiddata.h"
 
-#include "oidlibrary/toidfile.h"
-#include "textfile/asciicase.h"
-#include "textfile/decimal.h"
+#include "common/asciicase.h"
+#include "common/decimal.h"
 #include "xml/xmldocument.h"
 
 #include <array>
@@ -102,12 +101,6 @@ QString datakindname(TMIBDataKind value) { return datakindnames.at(std::size_t(v
 TValueMode valuemodefromname(QStringView text) { return fromname<TValueMode>(valuemodenames, text); }
 TUnitType unittypefromname(QStringView text) { return fromname<TUnitType>(unittypenames, text); }
 TMIBDataKind datakindfromname(QStringView text) { return fromname<TMIBDataKind>(datakindnames, text); }
-
-void toidname::changed()
-{
-    if (fowner)
-        fowner->namechanged();
-}
 
 void TOidData::savetoxml(TXMLItem *node) const
 {

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
-#include <type_traits>
-#include <utility>
 
 class TXMLItem;
 class TXMLStreamWriter;
@@ -29,67 +27,6 @@ TValueMode valuemodefromname(QStringView text);
 TUnitType unittypefromname(QStringView text);
 TMIBDataKind datakindfromname(QStringView text);
 
-// The text type of TOidData::name. It is a QString in every respect, except
-// that changing it tells the library holding the entry, whose name index
-// would otherwise go stale when the editor renames an entry in place.
-// Every way of changing it through this type is covered; code that binds it
-// to a plain `QString &` or `QString *` and changes it there must assign the
-// result back (or call TOidFile::reindex()).
-class toidname : public QString {
-public:
-    toidname() = default;
-    toidname(const QString &text) : QString(text) {}
-    toidname(QString &&text) noexcept : QString(std::move(text)) {}
-    // A copy carries the text only, never the library.
-    toidname(const toidname &other) : QString(other) {}
-    toidname &operator=(const toidname &other)
-    {
-        QString::operator=(other);
-        changed();
-        return *this;
-    }
-    template <typename T>
-        requires std::is_assignable_v<QString &, T &&>
-    toidname &operator=(T &&value)
-    {
-        QString::operator=(std::forward<T>(value));
-        changed();
-        return *this;
-    }
-
-    // The mutators of QString, each followed by the notice.
-    template <typename... A> toidname &append(A &&...a) { QString::append(std::forward<A>(a)...); changed(); return *this; }
-    template <typename... A> toidname &prepend(A &&...a) { QString::prepend(std::forward<A>(a)...); changed(); return *this; }
-    template <typename... A> toidname &insert(A &&...a) { QString::insert(std::forward<A>(a)...); changed(); return *this; }
-    template <typename... A> toidname &remove(A &&...a) { QString::remove(std::forward<A>(a)...); changed(); return *this; }
-    template <typename... A> toidname &replace(A &&...a) { QString::replace(std::forward<A>(a)...); changed(); return *this; }
-    template <typename... A> toidname &fill(A &&...a) { QString::fill(std::forward<A>(a)...); changed(); return *this; }
-    template <typename... A> toidname &setNum(A &&...a) { QString::setNum(std::forward<A>(a)...); changed(); return *this; }
-    template <typename... A> toidname &setUnicode(A &&...a) { QString::setUnicode(std::forward<A>(a)...); changed(); return *this; }
-    template <typename... A> toidname &setUtf16(A &&...a) { QString::setUtf16(std::forward<A>(a)...); changed(); return *this; }
-    template <typename... A> toidname &setRawData(A &&...a) { QString::setRawData(std::forward<A>(a)...); changed(); return *this; }
-    template <typename P> toidname &removeIf(P pred) { QString::removeIf(pred); changed(); return *this; }
-    template <typename T> toidname &operator+=(T &&value) { QString::operator+=(std::forward<T>(value)); changed(); return *this; }
-    template <typename... A> void resize(A &&...a) { QString::resize(std::forward<A>(a)...); changed(); }
-    void truncate(qsizetype pos) { QString::truncate(pos); changed(); }
-    void chop(qsizetype n) { QString::chop(n); changed(); }
-    void clear() { QString::clear(); changed(); }
-    void swap(QString &other) noexcept { QString::swap(other); changed(); }
-
-    // Read-only element access: writing through a reference would go unseen.
-    const QChar operator[](qsizetype i) const { return QString::at(i); }
-    const QChar *data() const { return QString::constData(); }
-    const_iterator begin() const { return QString::cbegin(); }
-    const_iterator end() const { return QString::cend(); }
-    const QChar front() const { return QString::front(); }
-    const QChar back() const { return QString::back(); }
-
-private:
-    friend class TOidFile;
-    void changed();
-    TOidFile *fowner = nullptr;
-};
-
 // One library entry. All fields are public; a library that holds an entry
 // owns it.
 class TOidData {
@@ -100,8 +37,9 @@ public:
     TOidData &operator=(const TOidData &) = default;
 
     // Agent, group and value name joined by "|"; a library replaces an entry
-    // of exactly this name when one is added.
-    toidname name;
+    // of exactly this name when one is added. To rename an entry a library
+    // holds, use TOidFile::rename, which keeps the library's name index right.
+    QString name;
     // Dotted decimal OID: with ".0" for a single value, without instance for a column.
     QString oid;
     QString units;
@@ -141,4 +79,16 @@ public:
     void loadfromxml(const TXMLItem *node);
     // Copies all twenty-one fields.
     void assign(const TOidData &source) { *this = source; }
+
+private:
+    friend class TOidFile;
+    // The library holding the entry, or nullptr. Copies and assignments of
+    // an entry leave it alone: a copy belongs to no library.
+    struct tholder {
+        TOidFile *library = nullptr;
+        tholder() = default;
+        tholder(const tholder &) {}
+        tholder &operator=(const tholder &) { return *this; }
+    };
+    tholder fholder;
 };

@@ -3,7 +3,6 @@
 #include "textfile/textfile.h"
 #include "xml/xmldocument.h"
 
-
 #include <algorithm>
 #include <vector>
 
@@ -42,8 +41,10 @@ void TOidFile::compact() const
     }
     fslots.resize(w);
     fholes = 0;
-    if (findexvalid)
-        findex.foreachentry([&newslot](tnameindex::tentry &where) { where.first = quint32(newslot[where.first]); });
+    if (findexvalid) {
+        for (tplace &place : findex)
+            place.first = newslot[std::size_t(place.first)];
+    }
 }
 
 qsizetype TOidFile::slotof(int index) const
@@ -70,6 +71,35 @@ TOidData *TOidFile::GetOidData(int index) const
     return fslots.at(slotof(index));
 }
 
+void TOidFile::indexslot(qsizetype slot)
+{
+    tplace &place = findex[fslots.at(slot)->name];
+    if (place.count++ == 0 || slot < place.first)
+        place.first = slot;
+}
+
+void TOidFile::unindexslot(qsizetype slot)
+{
+    const TOidData *e = fslots.at(slot);
+    const auto it = findex.find(e->name);
+    if (it == findex.end() || (it->count == 1 && it->first != slot)) {
+        findexvalid = false; // the name changed behind the index's back
+    } else if (it->count == 1) {
+        findex.erase(it);
+    } else {
+        --it->count;
+        if (it->first == slot) {
+            qsizetype next = slot + 1;
+            while (next < fslots.size() && !(fslots.at(next) && fslots.at(next)->name == e->name))
+                ++next;
+            if (next < fslots.size())
+                it->first = next;
+            else
+                findexvalid = false;
+        }
+    }
+}
+
 void TOidFile::ensureindex()
 {
     if (findexvalid)
@@ -77,11 +107,8 @@ void TOidFile::ensureindex()
     findex.clear();
     findex.reserve(fslots.size());
     for (qsizetype s = 0; s < fslots.size(); ++s) {
-        if (const TOidData *e = fslots.at(s)) {
-            tnameindex::tentry &where = findex.get(e->name, tnameindex::hashof(e->name));
-            if (where.count++ == 0)
-                where.first = quint32(s);
-        }
+        if (fslots.at(s))
+            indexslot(s);
     }
     findexvalid = true;
 }
@@ -92,44 +119,17 @@ void TOidFile::reindex()
     ensureindex();
 }
 
-void TOidFile::adopt(TOidData *item)
-{
-    if (item->name.fowner)
-        item->name.fowner->release(item);
-    item->name.fowner = this;
-}
-
 void TOidFile::removeslot(qsizetype slot, bool free)
 {
-    TOidData *e = fslots.at(slot);
     if (findexvalid)
-        unindex(slot, e, findex.find(e->name, tnameindex::hashof(e->name)));
-    dropslot(slot, e, free);
+        unindexslot(slot);
+    dropslot(slot, free);
 }
 
-void TOidFile::unindex(qsizetype slot, const TOidData *e, tnameindex::tentry *where)
+void TOidFile::dropslot(qsizetype slot, bool free)
 {
-    if (!where || (where->count == 1 && where->first != slot)) {
-        findexvalid = false; // the name changed behind the index's back
-    } else if (where->count == 1) {
-        findex.erase(where);
-    } else {
-        --where->count;
-        if (where->first == slot) {
-            qsizetype next = slot + 1;
-            while (next < fslots.size() && !(fslots.at(next) && fslots.at(next)->name == e->name))
-                ++next;
-            if (next < fslots.size())
-                where->first = quint32(next);
-            else
-                findexvalid = false;
-        }
-    }
-}
-
-void TOidFile::dropslot(qsizetype slot, TOidData *e, bool free)
-{
-    e->name.fowner = nullptr;
+    TOidData *e = fslots.at(slot);
+    e->fholder.library = nullptr;
     if (free)
         delete e;
     fslots[slot] = nullptr;
@@ -151,112 +151,62 @@ void TOidFile::release(TOidData *item)
     const qsizetype slot = fslots.indexOf(item);
     if (slot >= 0)
         removeslot(slot, false);
-    else
-        item->name.fowner = nullptr;
+    item->fholder.library = nullptr;
 }
 
 // --- container operations -----------------------------------------------
-
-namespace {
-
-// The cache lines a delete of `e` is about to touch: first the object, then
-// the blocks of its texts, whose addresses the object holds. With a large
-// library they are all out of the cache; asked for together, their misses
-// overlap instead of queuing one behind the other inside the destructor and
-// the allocator.
-void prefetchforfree(const TOidData *e)
-{
-    const char *object = reinterpret_cast<const char *>(e);
-    prefetchline(object - 16); // the allocator's header
-    for (std::size_t at = 0; at < sizeof(TOidData); at += 64)
-        prefetchline(object + at);
-    prefetchline(object + sizeof(TOidData) - 1);
-}
-
-void prefetchtexts(const TOidData *e)
-{
-    for (const QString *text : {static_cast<const QString *>(&e->name), &e->oid, &e->units, &e->indicator, &e->scale,
-                                &e->description, &e->lookupname, &e->suffix, &e->intname, &e->device, &e->status,
-                                &e->hostalias}) {
-        if (!text->isEmpty()) {
-            // The characters, the block header just before them (reference
-            // count) and the allocator's header before that.
-            const auto *characters = reinterpret_cast<const char *>(text->constData());
-            prefetchline(characters - 24);
-            prefetchline(characters);
-        }
-    }
-}
-
-} // namespace
 
 int TOidFile::add(TOidData *item)
 {
     if (!item)
         return -1;
-    if (item->name.fowner)
-        item->name.fowner->release(item);
+    if (TOidFile *holder = item->fholder.library)
+        holder->release(item);
     ensureindex();
-    const quint32 hash = tnameindex::hashof(item->name);
-    // The index entry of the replaced entry when it was the only one of its
-    // name: it then stays, for the new entry.
-    tnameindex::tentry *kept = nullptr;
-    for (bool rebuilt = false;;) {
-        // The index entry of the name and, when the slot it names still
-        // holds an entry of that name, that entry. The entry's name is
-        // compared before the index's own copy: they share their characters
-        // (unless the name was changed unseen), so that the comparison
-        // fetches them once, together with the other texts about to be freed.
-        TOidData *found = nullptr;
-        tnameindex::tentry *where = findex.probe(hash, [&](const tnameindex::tentry &e) {
-            findex.prefetchkey(e);
-            TOidData *at = fslots.at(e.first);
-            if (at) {
-                prefetchforfree(at);
-                prefetchtexts(at);
-            }
-            const bool same = at && at->name == item->name;
-            if (!findex.haskey(e, item->name))
-                return false;
-            found = same ? at : nullptr;
-            return true;
-        });
-        if (!where)
-            break;
-        if (found) {
-            const qsizetype slot = where->first;
-            if (where->count == 1)
-                kept = where;
-            else
-                unindex(slot, found, where);
-            dropslot(slot, found, true);
-            break;
+    // One look-up serves the search and the count of the new entry: a name
+    // not in the index gets a place of count 0.
+    tplace *place = &findex[item->name];
+    if (place->count > 0) {
+        const TOidData *found = fslots.at(place->first);
+        if (!found || found->name != item->name) {
+            // A name was changed without `rename`: look again with a fresh index.
+            reindex();
+            place = &findex[item->name];
         }
-        // The index went stale through a change it could not see: rebuild once.
-        if (rebuilt)
-            break;
-        reindex();
-        rebuilt = true;
     }
-    item->name.fowner = this;
+    if (place->count == 1) {
+        // The only entry of the name is replaced: its place passes to the new one.
+        dropslot(place->first, true);
+        place->count = 0;
+    } else if (place->count > 1) {
+        removeslot(place->first, true); // moves the place on to the next of the name
+    }
+    item->fholder.library = this;
     fslots.append(item);
-    const qsizetype slot = fslots.size() - 1;
-    if (kept) {
-        findex.rekey(kept, item->name);
-        kept->first = quint32(slot);
-    } else if (findexvalid) {
-        tnameindex::tentry &where = findex.get(item->name, hash);
-        if (where.count++ == 0)
-            where.first = quint32(slot);
-    }
+    if (place->count++ == 0)
+        place->first = fslots.size() - 1;
     return count() - 1;
+}
+
+void TOidFile::rename(int index, const QString &name)
+{
+    if (index < 0 || index >= count())
+        return;
+    const qsizetype slot = slotof(index);
+    if (findexvalid)
+        unindexslot(slot);
+    fslots.at(slot)->name = name;
+    if (findexvalid)
+        indexslot(slot);
 }
 
 void TOidFile::insert(int index, TOidData *item)
 {
     if (!item)
         return;
-    adopt(item);
+    if (TOidFile *holder = item->fholder.library)
+        holder->release(item);
+    item->fholder.library = this;
     compact();
     fslots.insert(std::clamp<qsizetype>(index, 0, fslots.size()), item);
     findexvalid = false;
@@ -273,7 +223,7 @@ void TOidFile::clear()
 {
     for (TOidData *e : std::as_const(fslots)) {
         if (e) {
-            e->name.fowner = nullptr;
+            e->fholder.library = nullptr;
             delete e;
         }
     }
@@ -379,8 +329,10 @@ QString TOidFile::loadfromfile(const QString &name)
 
     TXMLItem *root = doc.Root();
     const QString version = root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->Text();
+    // A version this program does not know is refused, not read as an empty
+    // library: saving that library would write it over the user's file.
     if (version != u"1" && version != u"2")
-        return QString();
+        return QStringLiteral("Unsupported oid library version \"%1\".").arg(version);
 
     for (std::unique_ptr<TOidData> &entry : entries)
         add(entry.release());

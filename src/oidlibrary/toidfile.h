@@ -2,12 +2,12 @@
 // The OID library: an ordered list of owned entries, the lookup tables they
 // refer to, the statistics of the last import, and the .oidlib file.
 
-#include "mibreader/callbacks.h"
+#include "common/callbacks.h"
 #include "oidlibrary/timportstat.h"
-#include "oidlibrary/tnameindex.h"
 #include "oidlibrary/toiddata.h"
 #include "proptables/zelproperty.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -60,15 +60,19 @@ public:
     // The last entry whose name equals `name` after Unicode lower-casing of
     // both, or nullptr.
     TOidData *findentry(const QString &name) const;
-    // Rebuilds the name index. Needed only after an entry's name was changed
-    // through a plain QString reference (see toidname).
+    // Gives the entry at `index` the name `name`; any other index does
+    // nothing. Later adds then replace it under its new name.
+    void rename(int index, const QString &name);
+    // Rebuilds the name index. Needed only after the `name` field of a held
+    // entry was changed directly instead of through `rename`.
     void reindex();
 
     // Reads a .oidlib file, adding its entries to those present (same names
     // replaced as by `add`) and replacing the lookup tables. Returns the
-    // empty text, or "Can not open encrypted oid file." for a file that does
-    // not start like an XML document. A file of another version than "1" or
-    // "2" reads nothing. Throws textfile::efileerror for an unreadable file,
+    // empty text, "Can not open encrypted oid file." for a file that does
+    // not start like an XML document, or "Unsupported oid library version
+    // "V"." for a version other than "1" and "2"; a refused file changes
+    // nothing. Throws textfile::efileerror for an unreadable file,
     // exmlerror for malformed XML (both leave the library unchanged) and
     // epropertyerror for a broken lookup table.
     QString loadfromfile(const QString &name);
@@ -78,20 +82,24 @@ public:
     void savetofile(const QString &name, bool encrypted = false) const;
 
 private:
-    friend class toidname;
+    // Where the entries of one name sit.
+    struct tplace {
+        qsizetype first = 0; // slot of the first of them
+        qsizetype count = 0;
+    };
 
-    void namechanged() { findexvalid = false; }
     void ensureindex();
     qsizetype slotof(int index) const;
     void compact() const;
-    void adopt(TOidData *item);
-    // Takes the entry out of its slot, freeing it when `free` is set.
+    // Takes the entry in `slot` out of the list and the index, freeing it
+    // when `free` is set.
     void removeslot(qsizetype slot, bool free);
-    // The index part of removeslot, given the entry's index entry `where`
-    // (nullptr when its name is not in the index).
-    void unindex(qsizetype slot, const TOidData *e, tnameindex::tentry *where);
-    // The storage part of removeslot.
-    void dropslot(qsizetype slot, TOidData *e, bool free);
+    // The list part of removeslot.
+    void dropslot(qsizetype slot, bool free);
+    // Counts the entry in `slot` under its name.
+    void indexslot(qsizetype slot);
+    // Takes the entry in `slot` out of the count of its name.
+    void unindexslot(qsizetype slot);
     // Takes an entry this library holds out of it without freeing it.
     void release(TOidData *item);
 
@@ -101,7 +109,7 @@ private:
     mutable QList<TOidData *> fslots;
     mutable qsizetype fholes = 0;
     mutable qsizetype ffirsthole = 0; // lowest removed slot, meaningful while fholes > 0
-    // Name (exact) -> the slots holding it; rebuilt lazily when it went stale.
-    mutable tnameindex findex;
-    mutable bool findexvalid = true;
+    // Name (exact) -> the slots holding it; rebuilt when it went stale.
+    mutable QHash<QString, tplace> findex;
+    bool findexvalid = true;
 };

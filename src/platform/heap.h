@@ -6,16 +6,13 @@
 
 namespace platform {
 
-// A run reads module texts of several megabytes and builds hundreds of
-// thousands of small strings, then frees them. The C library's allocator
-// spends a fifth of a large import merging freed blocks with their
-// neighbours, each a cache miss; mimalloc frees into per-page lists instead.
-// On Linux every 4 KB page costs a fault when first touched, and on a
-// virtual machine a costly one, so the heap is backed with 2 MB pages where
-// transparent huge pages are available, is never given back during the run,
-// and large blocks come from an area set aside at once (1 GB of address
-// space, which costs no memory until used), so that a large text freed and
-// read again lands in pages already in place.
+// A run builds hundreds of thousands of small strings and then frees them.
+// mimalloc frees into per-page lists instead of merging freed blocks with
+// their neighbours as the C library's allocator does, and keeps its
+// defaults otherwise: freed memory is reused and, after a short delay, given
+// back to the system, and nothing is set aside up front. Where transparent
+// huge pages are available on request (Linux), the segment that serves an
+// import's small blocks is backed with 2 MB pages.
 void tuneheap();
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "proptables/zelproperty.h"
 
 #include "proptables/cellcipher.h"
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 #include "xml/xmldocument.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "proptables/zelproperty.h"
 
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 #include "xml/xmldocument.h"
 
 #include <algorithm>

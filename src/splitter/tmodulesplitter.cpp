@@ -1,7 +1,8 @@
 #include "splitter/tmodulesplitter.h"
 
 #include "splitter/removecomments.h"
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
+#include "common/trim.h"
 #include "textfile/textfile.h"
 
 #include <QDir>
@@ -70,19 +71,9 @@ void deletefile(const QString &path)
 
 } // namespace
 
-QString trimcontrols(const QString &text)
-{
-    qsizetype first = 0, last = text.size();
-    while (first < last && text[first].unicode() <= 0x20)
-        ++first;
-    while (last > first && text[last - 1].unicode() <= 0x20)
-        --last;
-    return text.mid(first, last - first);
-}
-
 QString unsafenamereason(const QString &name)
 {
-    if (trimcontrols(name).isEmpty())
+    if (trimControls(name).isEmpty())
         return QStringLiteral("it is empty");
     if (name.contains(u'/') || name.contains(u'\\'))
         return QStringLiteral("it holds a path separator");
@@ -238,7 +229,7 @@ QString TModuleSplitter::modulesource(qsizetype index, const QString &text) cons
     const qsizetype end = fendposlist[index].toLongLong();
     if (end <= start)
         return QString();
-    return trimcontrols(text.mid(start - 1, end - start));
+    return trimControls(text.mid(start - 1, end - start));
 }
 
 void TModuleSplitter::moveintotarget(const QString &target)

@@ -21,10 +21,6 @@ enum class tsplitoutcome {
 // file's folder, or an empty text when it can.
 QString unsafenamereason(const QString &name);
 
-// Trims every character up to U+0020 (white space and control characters)
-// from both ends.
-QString trimcontrols(const QString &text);
-
 class TModuleSplitter {
 public:
     static constexpr const char *initialmessage1 = "Zelquor Modcleaver V1.3";

@@ -1,6 +1,6 @@
 #include "xml/xmldocument.h"
 
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 #include "textfile/textfile.h"
 
 #include <QIODevice>

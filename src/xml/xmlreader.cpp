@@ -4,7 +4,7 @@
 
 #include "xml/xmldocument.h"
 
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 #include "textfile/textfile.h"
 
 #include <QRegularExpression>

@@ -22,9 +22,6 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 void TByteArraySink::write(const char *data, std::size_t size)
 {
@@ -48,59 +45,6 @@ bool isBlank(QStringView text)
 // At most this many bytes per code unit ("&quot;"; a character needs at most
 // 3 bytes per unit).
 constexpr std::size_t maxBytesPerUnit = 6;
-
-#if defined(__SSE2__)
-// The lanes of v that are not copied as they are: not ASCII, NUL, and when
-// escaping & < > " and CR.
-template <bool escape>
-inline __m128i specialLanes(__m128i v)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(qint16(0xFF80))), zero);
-    __m128i special = _mm_or_si128(_mm_andnot_si128(ascii, _mm_set1_epi16(-1)), _mm_cmpeq_epi16(v, zero));
-    if constexpr (escape) {
-        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'&')),
-                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16(u'<'))));
-        special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(u'>')),
-                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16(u'"'))));
-        special = _mm_or_si128(special, _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\r')));
-    }
-    return special;
-}
-
-// Copies the run of plain characters starting at p[i], eight code units at a
-// time, then four; a block holding anything else copies its plain start and
-// leaves the rest to the caller, which sees exactly the units it would have
-// seen. Returns how many units it copied. `d` has room for eight bytes per
-// block.
-template <bool escape>
-inline qsizetype plainRun(char *&d, const char16_t *p, qsizetype i, qsizetype n)
-{
-    const qsizetype start = i;
-    for (; i + 8 <= n; i += 8, d += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        // Every lane narrowed to a byte; only the plain ones are kept.
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
-        const unsigned mask = unsigned(_mm_movemask_epi8(specialLanes<escape>(v)));
-        if (mask != 0) {
-            const qsizetype plaincount = qsizetype(__builtin_ctz(mask) / 2);
-            d += plaincount;
-            return i + plaincount - start;
-        }
-    }
-    if (i + 4 <= n) {
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + i));
-        const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
-        std::memcpy(d, &packed, 4);
-        // Only the four lanes loaded count.
-        const unsigned mask = unsigned(_mm_movemask_epi8(specialLanes<escape>(v))) & 0xFFu;
-        const qsizetype plaincount = mask != 0 ? qsizetype(__builtin_ctz(mask) / 2) : 4;
-        d += plaincount;
-        i += plaincount;
-    }
-    return i - start;
-}
-#endif
 
 // Writes the bytes appendText appends at `d`, which has room for
 // maxBytesPerUnit bytes per code unit; returns the end of what it wrote.
@@ -128,12 +72,6 @@ char *encodeText(char *d, QStringView text)
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
         if (c < 0x80 && plain[c]) {
-#if defined(__SSE2__)
-            if (i + 4 <= n) {
-                i += plainRun<escape>(d, p, i, n) - 1;
-                continue;
-            }
-#endif
             *d++ = char(c);
             continue;
         }

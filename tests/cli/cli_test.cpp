@@ -28,13 +28,12 @@ struct tresult {
     QString err;
 };
 
-tresult run(const QStringList &args, const QString &program = fixture(QStringLiteral("program")),
-            bool endsprocess = false)
+tresult run(const QStringList &args, const QString &program = fixture(QStringLiteral("program")))
 {
     tresult r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
-    r.code = oidcli::runcli(args, program, out, err, false, endsprocess);
+    r.code = oidcli::runcli(args, program, out, err, false);
     out.flush();
     err.flush();
     return r;
@@ -87,28 +86,6 @@ TEST_F(CliTest, FullImportWritesTheLibraryAndTheReport)
     EXPECT_EQ(entryCount(again), 18);
 }
 
-TEST_F(CliTest, LeavingTheMemoryToTheExitChangesNoResult)
-{
-    // As the program runs it: the library and the last file's modules are
-    // never freed. Two files, so that the first file's modules are.
-    const QStringList args = {"import", "--report", "--std-folder", stdFolder(), "--output", output, basic(), basic()};
-    const tresult freed = run(args);
-    ASSERT_EQ(freed.code, 0) << freed.err.toStdString();
-    QFile first(output);
-    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-    const QByteArray expected = first.readAll();
-    first.close();
-    ASSERT_TRUE(QFile::remove(output));
-
-    const tresult kept = run(args, fixture(QStringLiteral("program")), true);
-    EXPECT_EQ(kept.code, freed.code);
-    EXPECT_EQ(kept.out, freed.out);
-    EXPECT_EQ(kept.err, freed.err);
-    QFile second(output);
-    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_EQ(second.readAll(), expected);
-}
-
 TEST_F(CliTest, VerbosePrintsStatusLines)
 {
     const tresult r = run({"import", "--verbose", "--std-folder=" + stdFolder(), "--output=" + output, basic()});
@@ -155,6 +132,9 @@ TEST_F(CliTest, ExitStatusesAndErrorLines)
     const QString nofile = dir.filePath(QStringLiteral("no-such.mib"));
     const QString refused = dir.filePath(QStringLiteral("refused.oidlib"));
     writeText(refused, "\n<?xml version=\"1.0\"?><oidlist/>");
+    const QString newer = dir.filePath(QStringLiteral("newer.oidlib"));
+    writeText(newer, "<?xml version=\"1.0\"?><oidlist><system><version>3</version></system>"
+                     "<list><entry><name>a</name></entry></list></oidlist>");
     const QString odd = fixture(QStringLiteral("odd/ZQ-ODD-MIB.mib"));
 
     const struct {
@@ -169,6 +149,8 @@ TEST_F(CliTest, ExitStatusesAndErrorLines)
         {"missing import", {needs}, 2, needs + QStringLiteral(":3: Missing import module: ZQ-ABSENT-MIB\n"), false},
         {"unreadable file", {nofile}, 2, nofile + QStringLiteral(":1: *"), false},
         {"refused library", {"--into", refused}, 2, refused + QStringLiteral(":1: Can not open encrypted oid file.\n"), false},
+        {"library of an unknown version", {"--into", newer, basic()}, 2,
+         newer + QStringLiteral(":1: Unsupported oid library version \"3\".\n"), false},
         {"stops at the first error", {basic(), bad, odd}, 2, bad + QStringLiteral(":3: *"), false},
     };
     for (const auto &row : rows) {
@@ -271,4 +253,56 @@ TEST_F(CliTest, UnwritableOutputIsAnError)
     EXPECT_TRUE(r.err.contains(QStringLiteral(":1: "))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("out.oidlib"))) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST_F(CliTest, KeepGoingLeavesFailedFilesOutAndSummarisesThemByCause)
+{
+    const QString bad = dir.filePath(QStringLiteral("bad.mib"));
+    writeText(bad, "ZQ-BAD-MIB DEFINITIONS ::= BEGIN\n\nzqX OBJECT IDENTIFIER ::= ;\nEND\n");
+    QStringList needs;
+    for (const char *name : {"needs1.mib", "needs2.mib"}) {
+        needs << dir.filePath(QString::fromLatin1(name));
+        writeText(needs.last(), "ZQ-NEEDS-MIB DEFINITIONS ::= BEGIN\r\nIMPORTS zqX\r\n  FROM ZQ-ABSENT-MIB;\r\nEND\r\n");
+    }
+    const tresult r = run({"import", "--keep-going", "--std-folder", stdFolder(), "--output", output, needs[0], basic(),
+                           bad, needs[1]});
+    EXPECT_EQ(r.code, 3);
+    const QString expected = needs[0] + ":3: Missing import module: ZQ-ABSENT-MIB\n"
+                             + bad + ":3: \"{\" or number expected.\n"
+                             + needs[1] + ":3: Missing import module: ZQ-ABSENT-MIB\n"
+                             "\nFailed: 3 of 4 files\n"
+                             "  " + needs[0] + ": Missing import module: ZQ-ABSENT-MIB\n"
+                             "  " + bad + ": \"{\" or number expected.\n"
+                             "  " + needs[1] + ": Missing import module: ZQ-ABSENT-MIB\n"
+                             "Failures by cause:\n"
+                             "  Missing import module: ZQ-ABSENT-MIB \u2014 2 files\n"
+                             "  \"{\" or number expected. \u2014 1 file\n";
+    EXPECT_EQ(r.err, expected);
+    EXPECT_EQ(entryCount(output), 18); // the basic module's entries
+
+    // Without failures the status is what it is without the option.
+    QFile::remove(output);
+    EXPECT_EQ(run({"import", "--keep-going", "--std-folder", stdFolder(), "--output", output, basic()}).code, 0);
+    EXPECT_EQ(entryCount(output), 18);
+}
+
+TEST_F(CliTest, MibFoldersAreSearchedBeforeTheStandardFolder)
+{
+    // The user folder (the file's own) lacks ZQ-SMI; the extra folder has one
+    // of another enterprise number than the standard folder's.
+    const QString file = dir.filePath(QStringLiteral("ZQ-BASIC-MIB.mib"));
+    ASSERT_TRUE(QFile::copy(basic(), file));
+    QTemporaryDir extra, empty;
+    writeText(extra.filePath(QStringLiteral("ZQ-SMI.mib")),
+              "ZQ-SMI DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM ZELQUOR-STANDARD-MIB;\n"
+              "zelquor OBJECT IDENTIFIER ::= { enterprises 777 }\nEND\n");
+    const tresult r = run({"import", "--std-folder", stdFolder(), "--mib-folder", empty.path(), "--mib-folder=" + extra.path(),
+                           "--output", output, file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    TOidFile lib;
+    lib.loadfromfile(output);
+    ASSERT_GT(lib.count(), 0);
+    EXPECT_TRUE(lib.GetOidData(0)->oid.startsWith(QStringLiteral("1.3.6.1.4.1.777."))) << lib.GetOidData(0)->oid.toStdString();
+    EXPECT_EQ(run({"import", "--output", output, "--mib-folder"}).err,
+              QStringLiteral("oidwright-cli: option --mib-folder needs a value\nTry 'oidwright-cli --help' for more information.\n"));
 }

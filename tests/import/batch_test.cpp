@@ -47,7 +47,7 @@ tbatchoutcome importFiles(const QStringList &files, const QString &user, const Q
     for (const QString &file : files) {
         log << QStringLiteral("file ") + file;
         try {
-            const bool ok = importfrommib(lib, file, user, std, program, false, cache ? &*cache : nullptr);
+            const bool ok = importfrommib(lib, file, user, std, program, {}, cache ? &*cache : nullptr);
             log << QStringLiteral("result %1").arg(ok);
         } catch (const eparseexception &e) {
             log << QStringLiteral("parse error %1 in %2 at %3").arg(e.message(), e.filename()).arg(e.position());
@@ -257,9 +257,9 @@ TEST(BatchTest, FileChangedDuringTheRunIsReadAfresh)
     mibimport::timportcache cache;
     TOidFile lib;
     writeSmi(7);
-    ASSERT_TRUE(importfrommib(lib, first, user, std, program, false, &cache));
+    ASSERT_TRUE(importfrommib(lib, first, user, std, program, {}, &cache));
     EXPECT_EQ(uptimeOid(lib), QStringLiteral("1.3.6.1.4.1.7.1.1.1.0"));
     writeSmi(77777); // another size
-    ASSERT_TRUE(importfrommib(lib, second, user, std, program, false, &cache));
+    ASSERT_TRUE(importfrommib(lib, second, user, std, program, {}, &cache));
     EXPECT_EQ(uptimeOid(lib), QStringLiteral("1.3.6.1.4.1.77777.1.1.1.0"));
 }

@@ -1,5 +1,8 @@
 #include "import/modulesearch.h"
+#include "import/clauses.h"
+#include "import/modulesearch.h"
 #include "import/names.h"
+#include "import/units.h"
 #include "textfile/textfile.h"
 #include "printers.h"
 

@@ -1,4 +1,7 @@
+#include "import/clauses.h"
+#include "import/modulesearch.h"
 #include "import/names.h"
+#include "import/units.h"
 #include "printers.h"
 #include "support/randomtext.h"
 

@@ -141,3 +141,96 @@ TEST_F(ResolutionTest, MissingImportRaisesAtTheImportsClauseThatNamesIt)
         }
     }
 }
+
+namespace {
+
+// A module that imports zelquor from `from`, with one scalar below it.
+QString aliasedModule(const QString &from)
+{
+    return QStringLiteral("ZQ-ALIASED-MIB DEFINITIONS ::= BEGIN\r\n"
+                          "IMPORTS OBJECT-TYPE, Gauge32 FROM ZELQUOR-STANDARD-MIB\r\n"
+                          "        zelquor FROM %1;\r\n"
+                          "zqAliased OBJECT IDENTIFIER ::= { zelquor 9 }\r\n"
+                          "zqValue OBJECT-TYPE\r\n"
+                          "    SYNTAX Gauge32\r\n"
+                          "    MAX-ACCESS read-only\r\n"
+                          "    STATUS current\r\n"
+                          "    DESCRIPTION \"A value.\"\r\n"
+                          "    ::= { zqAliased 1 }\r\n"
+                          "END\r\n")
+        .arg(from);
+}
+
+} // namespace
+
+TEST_F(ResolutionTest, ExtraFoldersAreSearchedAfterTheUserFolderAndBeforeTheStandardFolder)
+{
+    QTemporaryDir user, first, second;
+    writeText(first.filePath(QStringLiteral("ZQ-SMI.mib")), smiModule(QString(), 33333));
+    writeText(second.filePath(QStringLiteral("ZQ-SMI.mib")), smiModule(QString(), 44444));
+    const QString program = fixture(QStringLiteral("program"));
+    const struct {
+        const char *title;
+        QStringList extra;
+        bool userhasit;
+        QString enterprise;
+    } rows[] = {
+        {"first extra folder wins", {folder(first.path()), folder(second.path())}, false, "33333"},
+        {"in the order given", {folder(second.path()), folder(first.path())}, false, "44444"},
+        {"user folder first", {folder(first.path())}, true, "11111"},
+        {"standard folder last", {folder(dir.path())}, false, "64999"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.title);
+        QFile::remove(user.filePath(QStringLiteral("ZQ-SMI.mib")));
+        if (r.userhasit)
+            writeText(user.filePath(QStringLiteral("ZQ-SMI.mib")), smiModule(QString(), 11111));
+        lib.clear();
+        ASSERT_TRUE(importfrommib(lib, chosen, folder(user.path()), stdFolder(), program, r.extra));
+        EXPECT_EQ(uptimeOid(), QStringLiteral("1.3.6.1.4.1.%1.1.1.1.0").arg(r.enterprise));
+    }
+}
+
+TEST_F(ResolutionTest, AliasStandsInForAModuleFoundNowhere)
+{
+    // A standard folder with the fixture modules and an alias table whose
+    // first successor does not exist either.
+    QTemporaryDir std;
+    for (const char *f : {"ZELQUOR-STANDARD-MIB.mib", "ZQ-SMI.mib"})
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("program/stdmib/")) + f, std.filePath(f)));
+    writeText(std.filePath(QStringLiteral("module-aliases.txt")),
+              QStringLiteral("# old names\r\nzq-old-smi  ZQ-GONE\tZQ-SMI # renamed\r\nZQ-LONELY\r\n"));
+    const QString file = dir.filePath(QStringLiteral("ZQ-ALIASED-MIB.mib"));
+    writeText(file, aliasedModule(QStringLiteral("ZQ-OLD-SMI")));
+
+    ASSERT_TRUE(import(file, folder(dir.path()), folder(std.path())));
+    EXPECT_EQ(statusCount(QStringLiteral("Module ZQ-SMI stands in for ZQ-OLD-SMI")), 1);
+    ASSERT_NE(byName(QStringLiteral("ZQ-ALIASED-MIB|zq aliased|zq value")), nullptr);
+    EXPECT_EQ(byName(QStringLiteral("ZQ-ALIASED-MIB|zq aliased|zq value"))->oid, u"1.3.6.1.4.1.64999.9.1.0");
+
+    // A module found under its own name is never replaced.
+    writeText(dir.filePath(QStringLiteral("ZQ-OLD-SMI.mib")),
+              smiModule(QString(), 55555).replace(QStringLiteral("ZQ-SMI DEFINITIONS"), QStringLiteral("ZQ-OLD-SMI DEFINITIONS")));
+    lib.clear();
+    ASSERT_TRUE(import(file, folder(dir.path()), folder(std.path())));
+    EXPECT_EQ(statusCount(QStringLiteral("Module ZQ-SMI stands in for ZQ-OLD-SMI")), 0);
+    EXPECT_EQ(byName(QStringLiteral("ZQ-ALIASED-MIB|zq aliased|zq value"))->oid, u"1.3.6.1.4.1.55555.9.1.0");
+}
+
+TEST_F(ResolutionTest, AliasWhoseSuccessorsAreMissingTooIsAMissingImport)
+{
+    QTemporaryDir std;
+    for (const char *f : {"ZELQUOR-STANDARD-MIB.mib", "ZQ-SMI.mib"})
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("program/stdmib/")) + f, std.filePath(f)));
+    writeText(std.filePath(QStringLiteral("module-aliases.txt")), QStringLiteral("ZQ-OLD-SMI ZQ-GONE\r\n"));
+    const QString file = dir.filePath(QStringLiteral("ZQ-ALIASED-MIB.mib"));
+    writeText(file, aliasedModule(QStringLiteral("ZQ-OLD-SMI")));
+    try {
+        import(file, folder(dir.path()), folder(std.path()));
+        FAIL() << "no error";
+    } catch (const eparseexception &e) {
+        EXPECT_EQ(e.message(), u"Missing import module: ZQ-OLD-SMI");
+        EXPECT_EQ(e.filename(), file);
+        EXPECT_EQ(e.line(), 3);
+    }
+}

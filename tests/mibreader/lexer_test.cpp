@@ -4,7 +4,7 @@
 #include "readertest.h"
 
 #include "support/textcombinations.h"
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
 
 #include <set>
 
@@ -353,7 +353,6 @@ TEST(Lexer, Errors)
         {"'2'B", "Unsupported Hex or binary number format (Value=2).", 4},
         {"'-1'H", "Unsupported Hex or binary number format (Value=-1).", 5},
         {"' 1'H", "Unsupported Hex or binary number format (Value= 1).", 5},
-        {"'10000000000000000'H", "Unsupported Hex or binary number format (Value=10000000000000000).", 20},
         {"-", "Unsupported number format (Value=-).", 2},
         {"x 1-2 y", "Unsupported number format (Value=1-2).", 6},
         {"5-", "Unsupported number format (Value=5-).", 3},
@@ -364,6 +363,29 @@ TEST(Lexer, Errors)
         tmibfile reader;
         reader.loadfromtext(QString::fromUtf8(c.input), "lex.mib");
         expectparseerror([&] { lexall(reader); }, QString::fromUtf8(c.message), c.position, "lex.mib");
+    }
+}
+
+// A quoted hex or binary value of more than 64 bits is a valid octet string
+// (an IPv6 address as DEFVAL): a string item, not an error. Up to 64 bits it
+// stays a number.
+TEST(Lexer, QuotedValuesWiderThanSixtyFourBitsAreStrings)
+{
+    const struct {
+        const char *input;
+        const char *items;
+    } cases[] = {
+        {"'10000000000000000'H", "H:10000000000000000 END"},
+        {"'ffffffffffffffffffffffffffffffff'h x", "H:ffffffffffffffffffffffffffffffff I:x END"},
+        {"'00000000000000000000000000000000'H", "N:0 END"}, // leading zeros count for nothing
+        {"'ffffffffffffffff'h", "N:-1 END"},
+        {"'11111111111111111111111111111111111111111111111111111111111111111'B", "H:11111111111111111111111111111111111111111111111111111111111111111 END"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        tmibfile reader;
+        reader.loadfromtext(QString::fromUtf8(c.input), "lex.mib");
+        EXPECT_EQ(lexall(reader), QString::fromUtf8(c.items));
     }
 }
 

@@ -62,6 +62,10 @@ TEST(Module, Errors)
             EXPECT_EQ(e.message(), QString(c.message));
             EXPECT_EQ(e.position(), *c.after ? posafter(reader, c.after) : 1);
             EXPECT_EQ(e.filename(), "m.mib");
+            // Line and column of that position, as an editor counts them.
+            const QString before = reader.source().left(e.position() - 1);
+            EXPECT_EQ(e.line(), before.count(u'\n') + 1);
+            EXPECT_EQ(e.column(), before.size() - before.lastIndexOf(u'\n'));
         }
     }
 }
@@ -195,6 +199,8 @@ TEST_F(ModuleFiles, LineBreaksCountAsCrLf)
         const QString before = reader.source().left(e.position() - 1);
         EXPECT_EQ(before.count(u'\n') + 1, 4);
         EXPECT_EQ(e.position(), 31 + 2 + 15 + 1);
+        EXPECT_EQ(e.line(), 4);
+        EXPECT_EQ(e.column(), 1);
     }
 }
 
@@ -221,12 +227,14 @@ TEST_F(ModuleFiles, EncodingsAndMissingFile)
 
 TEST(Module, ParseErrorIsAStdException)
 {
-    const eparseexception e("Boom.", "f.mib", 42);
+    const eparseexception e("Boom.", "f.mib", 42, 3, 7);
     const std::exception &base = e;
     EXPECT_STREQ(base.what(), "Boom.");
     EXPECT_EQ(e.message(), "Boom.");
     EXPECT_EQ(e.filename(), "f.mib");
     EXPECT_EQ(e.position(), 42);
+    EXPECT_EQ(e.line(), 3);
+    EXPECT_EQ(e.column(), 7);
 }
 
 TEST(Module, StatusReceiver)

@@ -184,6 +184,13 @@ TEST(ValueParser, Errors)
         {"c OBJECT IDENTIFIER ::= { a \"s\" }", "Identifier or Number expected.", "\"s\""},
         {"c OBJECT IDENTIFIER ::= { a OBJECT }", "Identifier or Number expected.", "a OBJECT"},
         {"c OBJECT-TYPE SYNTAX INTEGER", "Identifier or Type expected.", "END"},
+        // a quoted value too wide for a number, where a number is needed
+        {"c OBJECT IDENTIFIER ::= '10000000000000000'H", "Unsupported Hex or binary number format (Value=10000000000000000).",
+         "'10000000000000000'"},
+        {"c OBJECT IDENTIFIER ::= { a '10000000000000000'H }",
+         "Unsupported Hex or binary number format (Value=10000000000000000).", "'10000000000000000'"},
+        {"c OBJECT IDENTIFIER ::= { a('10000000000000000'H) }",
+         "Unsupported Hex or binary number format (Value=10000000000000000).", "'10000000000000000'"},
     };
     for (const errcase &c : cases) {
         SCOPED_TRACE(c.body);
@@ -192,6 +199,18 @@ TEST(ValueParser, Errors)
         expectparseerror([&] { reader.parse(); }, QString(c.message), posafter(reader, c.after), "v.mib");
         EXPECT_EQ(reader.valuecount(), 0);
     }
+}
+
+TEST(ValueParser, WideHexDefaultValueIsAccepted)
+{
+    tmibfile reader;
+    const tmibentry *e = parseone(reader, "addr OBJECT-TYPE\r\n"
+                                          "    SYNTAX  OCTET STRING (SIZE(16))\r\n"
+                                          "    DEFVAL { 'ffffffffffffffffffffffffffffffff'h }\r\n"
+                                          "    ::= { x 1 }");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->name(), "addr");
+    EXPECT_EQ(valueof(e), "x(0) #(1)");
 }
 
 TEST(ValueParser, FirstItemMustBeAnIdentifier)

@@ -101,7 +101,7 @@ void checkagainstplainlist(quint32 namecount, int steps)
             if (want.isEmpty())
                 break;
             const int i = int(next(quint32(want.size())));
-            lib.GetOidData(i)->name = name;
+            lib.rename(i, name);
             want[i].name = name;
             break;
         }
@@ -193,42 +193,75 @@ TEST(TOidFile, DeletedAndReplacedEntriesKeepPositionsAndIndexRight)
     EXPECT_EQ(tcountedentry::alive, 4);
 }
 
-TEST(TOidFile, RenameThroughTheNameFieldThenAdd)
+TEST(TOidFile, RenameThenAdd)
 {
+    // Each rename is done through `rename`, and through the field followed
+    // by `reindex`: both leave the library finding entries by their new name.
     struct row {
         const char *title;
-        std::function<void(TOidData &)> rename;
+        std::function<QString(const QString &)> rename;
         QString added;
         QStringList expected; // names after the add
         QStringList descriptions;
     };
     const QList<row> rows = {
-        {"assign a new name, add it", [](TOidData &e) { e.name = QStringLiteral("z"); }, "z",
+        {"assign a new name, add it", [](const QString &) { return QStringLiteral("z"); }, "z",
          {"b", "c", "z"}, {"", "c", "new"}},
-        {"assign a new name, add the old one", [](TOidData &e) { e.name = QStringLiteral("z"); }, "a",
+        {"assign a new name, add the old one", [](const QString &) { return QStringLiteral("z"); }, "a",
          {"z", "b", "c", "a"}, {"", "", "c", "new"}},
-        {"replace in place", [](TOidData &e) { e.name.replace(u'a', u'y'); }, "y",
+        {"replace in place", [](QString n) { return n.replace(u'a', u'y'); }, "y",
          {"b", "c", "y"}, {"", "c", "new"}},
-        {"append in place", [](TOidData &e) { e.name += QStringLiteral("x"); }, "ax",
+        {"append in place", [](const QString &n) { return n + QStringLiteral("x"); }, "ax",
          {"b", "c", "ax"}, {"", "c", "new"}},
-        {"rename onto a later name", [](TOidData &e) { e.name = QStringLiteral("c"); }, "c",
+        {"rename onto a later name", [](const QString &) { return QStringLiteral("c"); }, "c",
          {"b", "c", "c"}, {"", "c", "new"}},
-        {"assign a whole entry", [](TOidData &e) { TOidData other; other.name = QStringLiteral("q"); e.assign(other); }, "q",
-         {"b", "c", "q"}, {"", "c", "new"}},
     };
-    for (const row &r : rows) {
-        SCOPED_TRACE(r.title);
-        TOidFile lib;
-        lib.add(entry("a"));
-        lib.add(entry("b"));
-        lib.add(entry("c", "c"));
-        lib.add(entry("x")); // builds the index before the rename
-        lib.Delete(3);
-        r.rename(*lib.GetOidData(0));
-        lib.add(entry(r.added, "new"));
-        EXPECT_EQ(namesof(lib), r.expected);
-        EXPECT_EQ(descriptionsof(lib), r.descriptions);
+    for (const bool throughfield : {false, true}) {
+        for (const row &r : rows) {
+            SCOPED_TRACE(r.title);
+            SCOPED_TRACE(throughfield ? "field and reindex" : "rename");
+            TOidFile lib;
+            lib.add(entry("a"));
+            lib.add(entry("b"));
+            lib.add(entry("c", "c"));
+            lib.add(entry("x")); // builds the index before the rename
+            lib.Delete(3);
+            const QString renamed = r.rename(lib.GetOidData(0)->name);
+            if (throughfield) {
+                lib.GetOidData(0)->name = renamed;
+                lib.reindex();
+            } else {
+                lib.rename(0, renamed);
+            }
+            lib.add(entry(r.added, "new"));
+            EXPECT_EQ(namesof(lib), r.expected);
+            EXPECT_EQ(descriptionsof(lib), r.descriptions);
+        }
     }
+}
+
+TEST(TOidFile, AssigningAWholeEntryThenReindexing)
+{
+    TOidFile lib;
+    lib.add(entry("a"));
+    lib.add(entry("b"));
+    lib.add(entry("c", "c"));
+    TOidData other;
+    other.name = QStringLiteral("q");
+    lib.GetOidData(0)->assign(other);
+    lib.reindex();
+    lib.add(entry("q", "new"));
+    EXPECT_EQ(namesof(lib), QStringList({"b", "c", "q"}));
+    EXPECT_EQ(descriptionsof(lib), QStringList({"", "c", "new"}));
+}
+
+TEST(TOidFile, RenameOutsideTheListDoesNothing)
+{
+    TOidFile lib;
+    lib.add(entry("a"));
+    lib.rename(-1, QStringLiteral("z"));
+    lib.rename(1, QStringLiteral("z"));
+    EXPECT_EQ(namesof(lib), QStringList({"a"}));
 }
 
 TEST(TOidFile, NameIsUsableAsText)
@@ -280,7 +313,7 @@ TEST(TOidFile, RenamedDuplicateIsReplacedInLibraryOrder)
     TOidFile lib;
     lib.add(entry("a", "first"));
     lib.add(entry("b", "second"));
-    lib.GetOidData(1)->name = QStringLiteral("a"); // two entries named a now
+    lib.rename(1, QStringLiteral("a")); // two entries named a now
     lib.add(entry("a", "third"));
     EXPECT_EQ(descriptionsof(lib), QStringList({"second", "third"}));
     lib.add(entry("a", "fourth"));
@@ -529,21 +562,26 @@ TEST_F(TOidFileFile, AcceptedStartsAndVersions)
         const char *title;
         QByteArray bytes;
         int entries;
+        QString result = QString(); // what loadfromfile returns
     };
     const QByteArray one = "<entry><name>a</name></entry>";
     const QList<row> rows = {
         {"version 2", document(one), 1},
         {"version 1", document(one, "1"), 1},
-        {"version 3", document(one, "3"), 0},
-        {"version 2.0", document(one, "2.0"), 0},
-        {"no version", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list></oidlist>", 0},
+        // an unknown version is refused, so that a later save cannot write an
+        // empty library over the file
+        {"version 3", document(one, "3"), 0, "Unsupported oid library version \"3\"."},
+        {"version 2.0", document(one, "2.0"), 0, "Unsupported oid library version \"2.0\"."},
+        {"no version", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list></oidlist>", 0,
+         "Unsupported oid library version \"\"."},
         {"byte-order mark", "\xEF\xBB\xBF" + document(one), 1},
         {"byte-order mark and a processing instruction", "\xEF\xBB\xBF<?pi x?>" + document(one), 1},
         {"any root name, names in capitals",
          "<?xml version=\"1.0\"?><LIBRARY><SYSTEM><Version>2</Version></SYSTEM><LIST><ENTRY><NAME>a</NAME></ENTRY></LIST></LIBRARY>", 1},
         // entries are read while parsing, yet the version decides, wherever it stands
         {"version after the list", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list><system><version>2</version></system></oidlist>", 1},
-        {"version 3 after the list", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list><system><version>3</version></system></oidlist>", 0},
+        {"version 3 after the list", "<?xml version=\"1.0\"?><oidlist><list>" + one + "</list><system><version>3</version></system></oidlist>", 0,
+         "Unsupported oid library version \"3\"."},
         // only the first list counts, also an empty one
         {"empty first list", "<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><LIST/><list>" + one + "</list></oidlist>", 0},
         {"second list ignored", "<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><list>" + one + "</list><list><entry><name>b</name></entry></list></oidlist>", 1},
@@ -552,12 +590,25 @@ TEST_F(TOidFileFile, AcceptedStartsAndVersions)
     for (const row &r : rows) {
         SCOPED_TRACE(r.title);
         TOidFile lib;
-        EXPECT_EQ(lib.loadfromfile(write("accepted.oidlib", r.bytes)), QString());
+        EXPECT_EQ(lib.loadfromfile(write("accepted.oidlib", r.bytes)), r.result);
         EXPECT_EQ(lib.count(), r.entries);
         if (r.entries) {
             EXPECT_EQ(lib.GetOidData(0)->name, u"a");
         }
     }
+}
+
+TEST_F(TOidFileFile, UnknownVersionIsRefusedAndChangesNothing)
+{
+    TOidFile lib;
+    lib.add(entry("a", "kept"));
+    lib.Lookups.getitem(QStringLiteral("oid.kept"))->SetStrings(0, QStringLiteral("1"));
+    const QByteArray lookups = "<lookups><oid.new><cell col=\"0\">1</cell></oid.new></lookups>";
+    const QByteArray bytes = document("<entry><name>a</name><description>new</description></entry>", "3", lookups);
+    EXPECT_EQ(lib.loadfromfile(write("v3.oidlib", bytes)), u"Unsupported oid library version \"3\".");
+    EXPECT_EQ(descriptionsof(lib), QStringList({"kept"}));
+    ASSERT_EQ(lib.Lookups.Count(), 1);
+    EXPECT_EQ(lib.Lookups.getnames(0), u"oid.kept");
 }
 
 TEST_F(TOidFileFile, EveryChildOfListIsAnEntryAndLaterDuplicatesWin)

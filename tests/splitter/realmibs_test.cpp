@@ -4,7 +4,8 @@
 #include "splitter/removecomments.h"
 #include "splitter/tmodulesplitter.h"
 #include "splittertesthelpers.h"
-#include "textfile/asciicase.h"
+#include "common/asciicase.h"
+#include "common/trim.h"
 #include "textfile/textfile.h"
 
 #include <QDirIterator>
@@ -64,7 +65,7 @@ TEST(RealMibs, PairsOfModulesSplitBackIntoTheirParts)
         const qsizetype end = splitter.endposlist()[0].toLongLong();
         singles.append({path, splitter.startposlist()[0], textfile::readText(path),
                         textfile::encodeAnsi(textfile::joinLines(
-                            textfile::splitLines(modcleaver::trimcontrols(clean.left(end - 1)))))});
+                            textfile::splitLines(trimControls(clean.left(end - 1)))))});
     }
     ASSERT_GT(singles.size(), 1);
 

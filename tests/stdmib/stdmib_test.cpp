@@ -209,7 +209,8 @@ QStringList stdmibFiles()
 {
     QStringList out;
     const QDir d(stdmibDir);
-    for (const QString &f : d.entryList(QDir::Files, QDir::Name))
+    // Module files only: the folder also holds the module alias table.
+    for (const QString &f : d.entryList({QStringLiteral("*.mib")}, QDir::Files, QDir::Name))
         out << d.filePath(f);
     return out;
 }

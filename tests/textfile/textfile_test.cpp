@@ -1,5 +1,5 @@
 #include "textfile/textfile.h"
-#include "textfile/decimal.h"
+#include "common/decimal.h"
 
 #include "support/textcombinations.h"
 
