@@ -79,6 +79,68 @@ const QString &tfolderindex::checkedheader(qsizetype i)
     return header(i);
 }
 
+tfolderindex::tsuffix &tfolderindex::suffixfiles(const QString &suffix)
+{
+    auto it = fsuffixes.find(suffix);
+    if (it != fsuffixes.end())
+        return *it;
+    tsuffix files;
+    const QString lowersuffix = asciicase::toLower(suffix);
+    // Where both ends are ASCII, ignoring case is comparing lower case.
+    const auto isascii = [](QStringView text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    const bool asciisuffix = isascii(suffix);
+    for (qsizetype i = 0; i < fnames.size(); ++i) {
+        const QString &name = fnames[i];
+        const bool matches = asciisuffix && isascii(QStringView(name).right(suffix.size()))
+                                 ? ffiles[size_t(i)].lowername.endsWith(lowersuffix)
+                                 : name.endsWith(suffix, Qt::CaseInsensitive);
+        if (matches)
+            files.files.push_back(i);
+    }
+    return *fsuffixes.insert(suffix, std::move(files));
+}
+
+qsizetype tfolderindex::scan(const QString &suffix, const QString &module, const QString &skip,
+                             const std::function<void(const QString &)> &progress)
+{
+    tsuffix &kind = suffixfiles(suffix);
+    if (kind.indexed && !progress) {
+        bool changed = false;
+        for (const qsizetype i : kind.byheader.value(module)) {
+            if (lowername(i) == skip)
+                continue;
+            if (checkedheader(i) == module)
+                return i;
+            changed = true;
+            break;
+        }
+        if (!changed)
+            return -1;
+        kind.indexed = false;
+    }
+    bool allread = true;
+    for (const qsizetype i : kind.files) {
+        if (lowername(i) == skip) {
+            allread = allread && ffiles[size_t(i)].header.has_value();
+            continue;
+        }
+        if (progress)
+            progress(fnames[i]);
+        const QString &h = header(i);
+        if (!h.isEmpty() && h == module && checkedheader(i) == module)
+            return i;
+    }
+    if (allread && !kind.indexed) {
+        kind.byheader.clear();
+        for (const qsizetype i : kind.files)
+            kind.byheader[*ffiles[size_t(i)].header].push_back(i);
+        kind.indexed = true;
+    }
+    return -1;
+}
+
 timportcache::timportcache() = default;
 timportcache::~timportcache() = default;
 

@@ -69,7 +69,24 @@ public:
     // what it was when the header was read.
     const QString &checkedheader(qsizetype i);
 
+    // The header scan of one mask: the first file whose name ends with
+    // suffix (ignoring case), whose lower-case name is not skip and whose
+    // header names module (in capitals), taken when checkedheader still says
+    // so; -1 when there is none. progress, when given, is called with the
+    // name of each file examined, in order. Once every file of a suffix has
+    // had its header read, scans without progress look the module up among
+    // the headers instead of walking the files.
+    qsizetype scan(const QString &suffix, const QString &module, const QString &skip,
+                   const std::function<void(const QString &)> &progress);
+
 private:
+    struct tsuffix {
+        std::vector<qsizetype> files; // the files of the suffix, in order
+        bool indexed = false;         // byheader holds every file's header
+        QHash<QString, std::vector<qsizetype>> byheader;
+    };
+    tsuffix &suffixfiles(const QString &suffix);
+
     struct tfile {
         QString lowername;
         std::optional<QString> header;
@@ -82,6 +99,7 @@ private:
     std::vector<tfile> ffiles;
     QHash<QString, qsizetype> fexact;     // name -> index
     QHash<QString, qsizetype> fcaseblind; // upper-case name -> first index
+    QHash<QString, tsuffix> fsuffixes;
 };
 
 class timportcache {

@@ -57,7 +57,12 @@ public:
         : flib(lib), fname(name), fusermibpath(usermibpath), fextrafolders(extrafolders),
           fstdmibpath(stdmibpath.isEmpty() ? folderOf(name) : stdmibpath), fprogramfolder(programfolder),
           fcache(cache),
-          ffinder(name, [&lib](const QString &module, const QString &file) { progressOf(lib, module, file); }, cache)
+          ffinder(name,
+                  hasProgress(lib) ? tscanprogress([&lib](const QString &module, const QString &file) {
+                      progressOf(lib, module, file);
+                  })
+                                   : tscanprogress(),
+                  cache)
     {
     }
 
@@ -109,6 +114,7 @@ private:
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
     bool isSequence(const tmibentry &parent);
+    int choiceIndex(const tasntype &type, const QString &name);
     QString namingColumnOid(const tmibentry &indexvalue);
     const tasntype &entryType(const tmibentry &tableentry) const;
 
@@ -139,6 +145,7 @@ private:
     QSet<const tmibentry *> fwalking; // parentWalk calls in progress
     QHash<QString, QString> freadablegroups;
     QHash<const tmibentry *, bool> fsequences;
+    QHash<std::pair<const tasntype *, QString>, int> fchoices;
 };
 
 bool timportrun::isLoaded(const QString &module) const
@@ -425,6 +432,17 @@ bool timportrun::isSequence(const tmibentry &parent)
     return *it;
 }
 
+// type.findchoice(name), asked once per type and name: every column of a
+// table asks for the same index names.
+int timportrun::choiceIndex(const tasntype &type, const QString &name)
+{
+    const std::pair<const tasntype *, QString> key(&type, name);
+    auto it = fchoices.find(key);
+    if (it == fchoices.end())
+        it = fchoices.insert(key, type.findchoice(name));
+    return *it;
+}
+
 const tasntype &timportrun::entryType(const tmibentry &tableentry) const
 {
     const QString syntax = paramValue(tableentry, QStringLiteral("SYNTAX"));
@@ -555,7 +573,7 @@ void timportrun::convert(int index)
         const QString furtherindex = comma < 0 ? QString() : indexclause.mid(comma + 1).left(1024);
 
         const QString tableprefix = oid.left(oid.lastIndexOf(u'.') + 1);
-        const int k = entrytype.findchoice(firstindex);
+        const int k = choiceIndex(entrytype, firstindex);
         if (k >= 0) {
             const QString prefix = augmented ? memberOid(*base) + u'.' : tableprefix;
             group += QStringLiteral(": #[") + prefix + QString::number(k + 1) + u']';
@@ -572,7 +590,7 @@ void timportrun::convert(int index)
 
         if (!furtherindex.isEmpty()) {
             for (const QString &further : furtherindex.split(u',')) {
-                const int kf = entrytype.findchoice(further);
+                const int kf = choiceIndex(entrytype, further);
                 if (kf < 0)
                     continue;
                 if (suffix.isEmpty())

@@ -240,29 +240,12 @@ QString tmodulefinder::findModuleFile(const QString &module, const QString &mask
     const QString wanted = asciicase::toUpper(module);
     const auto [dir, pattern] = splitPrefix(mask);
     const QString suffix = pattern.startsWith(u'*') ? pattern.mid(1) : pattern;
-    const QString lowersuffix = asciicase::toLower(suffix);
-    // Where both ends are ASCII, ignoring case is comparing lower case.
-    const auto isascii = [](QStringView text) {
-        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    };
-    const bool asciisuffix = isascii(suffix);
     tfolderindex &index = fcache.folder(dir);
-    const QStringList &names = index.names();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString &entry = names[i];
-        const bool matches = asciisuffix && isascii(QStringView(entry).right(suffix.size()))
-                                 ? index.lowername(i).endsWith(lowersuffix)
-                                 : entry.endsWith(suffix, Qt::CaseInsensitive);
-        if (!matches)
-            continue;
-        if (index.lowername(i) == fskipname)
-            continue;
-        if (fprogress)
-            fprogress(wanted, entry);
-        if (!index.header(i).isEmpty() && index.header(i) == wanted && index.checkedheader(i) == wanted)
-            return dir + entry;
-    }
-    return QString();
+    std::function<void(const QString &)> examined;
+    if (fprogress)
+        examined = [&](const QString &entry) { fprogress(wanted, entry); };
+    const qsizetype found = index.scan(suffix, wanted, fskipname, examined);
+    return found < 0 ? QString() : dir + index.names()[found];
 }
 
 QString fileHeaderModuleName(const QString &path, qint64 firstread)
