@@ -152,6 +152,24 @@ tfolderindex &timportcache::folder(const QString &folder)
     return **it;
 }
 
+tmodulealiases timportcache::moduleAliases(const QStringList &files)
+{
+    std::vector<std::pair<qint64, qint64>> stamps;
+    for (const QString &file : files) {
+        const tfilestamp stamp = stampOf(file);
+        stamps.emplace_back(stamp.size, stamp.modified);
+    }
+    auto it = faliases.find(files);
+    if (it == faliases.end() || it->stamps != stamps) {
+        taliases read;
+        for (const QString &file : files)
+            loadModuleAliases(file, read.aliases);
+        read.stamps = std::move(stamps);
+        it = faliases.insert(files, std::move(read));
+    }
+    return it->aliases;
+}
+
 tlookupindex &timportcache::lookupindex(TOidFile &lib)
 {
     if (!existinglookupindex(lib)) {

@@ -25,6 +25,8 @@
 //   or time changed is parsed again. A parse that fails keeps nothing. The
 //   files the user chose are kept only when one of them is imported by
 //   another: most are read once, and they are the bulk of a run's text.
+// - per list of alias files: the module aliases read from them, with each
+//   file's size and modification time; read again when one has changed.
 // - the index of the library's lookup tables by content (tlookupindex), built
 //   at the first enumeration of the run and kept right by the run's imports,
 //   the only changes to the tables while the run goes on. It is built again
@@ -34,6 +36,7 @@
 // Without a cache given, importfrommib uses one of its own for the one file.
 
 #include "import/lookupindex.h"
+#include "import/modulesearch.h"
 #include "mibreader/tmibfile.h"
 
 #include <QHash>
@@ -118,6 +121,9 @@ public:
     // for later readers. Throws what those throw.
     void parse(tmibfile &reader, const QString &path, bool keep, const std::function<void()> &loaded = {});
 
+    // The aliases loadModuleAliases adds from each of files in turn.
+    tmodulealiases moduleAliases(const QStringList &files);
+
     // The index of lib's lookup tables, built when there is none for lib.
     tlookupindex &lookupindex(TOidFile &lib);
     // The index of lib's lookup tables when there is one, else nullptr.
@@ -134,6 +140,11 @@ private:
 
     QHash<QString, std::shared_ptr<tfolderindex>> ffolders;
     QHash<QString, std::shared_ptr<tparsed>> fparsed;
+    struct taliases {
+        std::vector<std::pair<qint64, qint64>> stamps; // size and time per file
+        tmodulealiases aliases;
+    };
+    QHash<QStringList, taliases> faliases;
     const TOidFile *flookuplib = nullptr;
     std::optional<tlookupindex> flookupindex;
 };

@@ -176,9 +176,15 @@ bool timportrun::run()
     statusOf(flib, QStringLiteral("Load: ") + fname);
     freplacelist = loadReplaceList(fprogramfolder);
     const QString ownaliases = QDir(fprogramfolder).filePath(QStringLiteral("stdmib/") + moduleAliasFileName);
-    loadModuleAliases(ownaliases, faliases);
+    QStringList aliasfiles = {ownaliases};
     if (QFileInfo(fstdmibpath + moduleAliasFileName) != QFileInfo(ownaliases))
-        loadModuleAliases(fstdmibpath + moduleAliasFileName, faliases);
+        aliasfiles << fstdmibpath + moduleAliasFileName;
+    if (fcache) {
+        faliases = fcache->moduleAliases(aliasfiles);
+    } else {
+        for (const QString &file : std::as_const(aliasfiles))
+            loadModuleAliases(file, faliases);
+    }
     statOf(flib).clear();
     freader.setonstatus(onstatusOf(flib));
     freader.setverbose(verboseOf(flib));

@@ -2,9 +2,11 @@
 // Finding an identical lookup table without comparing with every table.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <set>
+#include <utility>
 
 class TOidData;
 class TOidFile;
@@ -36,6 +38,11 @@ public:
     void renamed(const QString &oldname, const QString &newname, TZelProperty *table);
     // The number of tables.
     qsizetype count() const { return ftables.size(); }
+    // The tag of the table stored under name changed.
+    void tagged(const QString &name) { fchanged.insert(name); }
+    // The names of the tables stored, renamed or tagged since the index was
+    // built or this was last called.
+    QSet<QString> takechanged() { return std::exchange(fchanged, {}); }
 
 private:
     void forget(const QString &name);
@@ -43,6 +50,7 @@ private:
     QHash<QString, std::set<QString>> fnames; // content key -> names, in map order
     QHash<QString, QString> fkeys;            // name -> content key
     QHash<QString, TZelProperty *> ftables;
+    QSet<QString> fchanged;
 };
 
 // syncLookups and createLookupname of an import run, which keeps an index of

@@ -16,6 +16,7 @@
 #include <QVarLengthArray>
 #include <memory>
 #include <optional>
+#include <set>
 
 using namespace mibimport;
 
@@ -262,6 +263,7 @@ tlookupindex::tlookupindex(const TZelPropertyMap &map)
         fnames[key].insert(name);
         fkeys.insert(name, key);
         ftables.insert(name, table);
+        fchanged.insert(name);
     }
 }
 
@@ -283,6 +285,7 @@ QString tlookupindex::findkey(const QString &key) const
 
 void tlookupindex::addedkey(const QString &name, const QString &key, TZelProperty *table)
 {
+    fchanged.insert(name);
     forget(name);
     ftables.insert(name, table);
     fkeys.insert(name, key);
@@ -366,8 +369,10 @@ void mibimport::syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &obj
     const QString name = found.isNull() ? ownLookupname(entry, object) : found;
     entry.lookupname = name;
     if (TZelProperty *existing = index->table(name)) {
-        if (!tag.isEmpty())
+        if (!tag.isEmpty()) {
             appendLookuptag(*existing, tag);
+            index->tagged(name);
+        }
     } else {
         std::unique_ptr<TZelProperty> table = buildTable(rows);
         if (!tag.isEmpty())
@@ -433,29 +438,37 @@ void optimizeLookups(TOidFile &lib)
 
 void mibimport::optimizeLookups(TOidFile &lib, tlookupindex *index)
 {
+    TZelPropertyMap &map = lookupsOf(lib);
+    // The tables that need a new name, taken from the last in map order to
+    // the first. A table a renamed one was copied onto is taken again when
+    // the walk has not passed it yet; tables a walk over all names would meet
+    // and leave as they are are not taken at all. With the run's index only
+    // the tables whose names or tags changed since its last call are looked
+    // at: no other table can need a new name.
+    std::set<QString> pending;
+    QStringList written;
     try {
-        TZelPropertyMap &map = lookupsOf(lib);
-        // The names are taken first: renaming inserts and deletes keys, which
-        // would shift a walk by position and pass over tables. A table is
-        // looked at again in the walk only when it needed a new name at the
-        // start or a renamed table was copied onto it since; all others keep
-        // their names, and most tables of a long run are of that kind.
-        QStringList names;
-        QList<bool> pending;
-        names.reserve(map.Count());
-        pending.reserve(map.Count());
-        for (int i = 0; i < map.Count(); ++i) {
-            names << map.getnames(i);
-            pending << !multipleName(names.last(), *map.getproperties(i)).isNull();
+        const auto consider = [&](const QString &name, const TZelProperty &table) {
+            if (!multipleName(name, table).isNull())
+                pending.insert(name);
+        };
+        if (index) {
+            for (const QString &name : index->takechanged()) {
+                const int at = map.IndexOf(name);
+                if (at >= 0)
+                    consider(name, *map.getproperties(at));
+            }
+        } else {
+            for (int i = 0; i < map.Count(); ++i)
+                consider(map.getnames(i), *map.getproperties(i));
         }
-        QSet<QString> overwritten;
+        QSet<QString> created; // names the walk stored a table under first
         // Entries by the table they name, so that renaming a table does not
         // walk the whole library; built at the first renaming.
         std::optional<QHash<QString, QList<TOidData *>>> users;
-        for (qsizetype i = names.size() - 1; i >= 0; --i) {
-            const QString oldname = names[i];
-            if (!pending[i] && !overwritten.contains(oldname))
-                continue;
+        while (!pending.empty()) {
+            const QString oldname = *std::prev(pending.end());
+            pending.erase(std::prev(pending.end()));
             const int at = map.IndexOf(oldname);
             if (at < 0)
                 continue;
@@ -476,17 +489,30 @@ void mibimport::optimizeLookups(TOidFile &lib, tlookupindex *index)
             for (TOidData *entry : renamed)
                 entry->lookupname = newname;
             (*users)[newname].append(renamed);
+            const bool existed = map.IndexOf(newname) >= 0 && !created.contains(newname);
+            if (map.IndexOf(newname) < 0)
+                created.insert(newname);
             std::unique_ptr<TZelProperty> copy = std::make_unique<TZelProperty>(1);
             copy->Assign(*table);
             TZelProperty *stored = map.getitem(newname);
             stored->Assign(*copy);
-            overwritten.insert(newname);
             map.Delete(oldname);
+            written << newname;
             if (index)
                 index->renamed(oldname, newname, stored);
+            if (existed && newname < oldname)
+                pending.insert(newname);
         }
     } catch (...) {
         // Naming shared tables is a finishing touch; what was done stays.
+    }
+    // What the next call has to look at besides the tables changed until
+    // then: the tables written here and those left waiting.
+    if (index) {
+        for (const QString &name : std::as_const(written))
+            index->tagged(name);
+        for (const QString &name : pending)
+            index->tagged(name);
     }
 }
 
