@@ -183,6 +183,11 @@ private:
     // numbers of the type go there as the fields of a LOOKUPS line instead
     // of into t's lookup list.
     void parsetypeinto(tasntype &t, QString *lookups);
+    // The grammar rules of a type, after its first item (in item).
+    void parsebuiltintype(tasntype &t, tmibitem &item);
+    void parsesequencetype(tasntype &t, tmibitem &item);
+    void parsechoicetype(tasntype &t, tmibitem &item);
+    void parsedefinedtype(tasntype &t, tmibitem &item);
     void parseconstraint(tasntype &t, QString *lookups);
     bool mayopenconstraint() const;
     void concatbraces(tmibitem &item, QString &out);

@@ -31,6 +31,34 @@ void tmibfile::parsetypeassignment(const tmibitem &first)
 // from exhausting the stack through the recursion of element types.
 constexpr int maxtypedepth = 200;
 
+namespace {
+
+// INTEGER and the words the reserved word table reads as it
+// (Unsigned32, Gauge32, Counter64...): the type code and its flags.
+void setintegertype(tasntype &t, const tmibitem &item)
+{
+    // A word of the table's ignore-case rows: ASCII only.
+    const QStringView w = item.text;
+    if (asciicase::equals(w, u"unsigned32") || asciicase::equals(w, u"timeticks")) {
+        t.settyp(QStringLiteral("@integer"));
+        t.setisunsigned(true);
+    } else if (asciicase::equals(w, u"gauge") || asciicase::equals(w, u"gauge32")) {
+        t.settyp(QStringLiteral("@gauge"));
+        t.setisunsigned(true);
+    } else if (asciicase::equals(w, u"counter") || asciicase::equals(w, u"counter32")) {
+        t.settyp(QStringLiteral("@counter"));
+        t.setisunsigned(true);
+    } else if (asciicase::equals(w, u"counter64")) {
+        t.settyp(QStringLiteral("@counter"));
+        t.setisunsigned(true);
+        t.setis64bit(true);
+    } else {
+        t.settyp(QStringLiteral("@integer"));
+    }
+}
+
+} // namespace
+
 std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
 {
     auto t = std::make_unique<tasntype>(name);
@@ -50,159 +78,165 @@ void tmibfile::parsetypeinto(tasntype &t, QString *lookups)
     const itemrecord record(*this);
     tmibitem &item = *record;
     nextitem(item);
+    if (item.kind == liReservedWord)
+        parsebuiltintype(t, item);
+    else if (item.kind == liType)
+        parsedefinedtype(t, item);
+    parseconstraint(t, lookups);
+}
 
-    if (item.kind == liReservedWord) {
-        switch (item.reserved) {
-        case rkBOOLEAN:
-            t.settyp(QStringLiteral("@bool"));
-            break;
-        case rkINTEGER: {
-            // A word of the table's ignore-case rows: ASCII only.
-            const QStringView w = item.text;
-            if (asciicase::equals(w, u"unsigned32") || asciicase::equals(w, u"timeticks")) {
-                t.settyp(QStringLiteral("@integer"));
-                t.setisunsigned(true);
-            } else if (asciicase::equals(w, u"gauge") || asciicase::equals(w, u"gauge32")) {
-                t.settyp(QStringLiteral("@gauge"));
-                t.setisunsigned(true);
-            } else if (asciicase::equals(w, u"counter") || asciicase::equals(w, u"counter32")) {
-                t.settyp(QStringLiteral("@counter"));
-                t.setisunsigned(true);
-            } else if (asciicase::equals(w, u"counter64")) {
-                t.settyp(QStringLiteral("@counter"));
-                t.setisunsigned(true);
-                t.setis64bit(true);
-            } else {
-                t.settyp(QStringLiteral("@integer"));
-            }
-            break;
+// A type that begins with a reserved word (the item just read).
+void tmibfile::parsebuiltintype(tasntype &t, tmibitem &item)
+{
+    switch (item.reserved) {
+    case rkBOOLEAN:
+        t.settyp(QStringLiteral("@bool"));
+        break;
+    case rkINTEGER:
+        setintegertype(t, item);
+        break;
+    case rkENUMERATED:
+        niceposerror(QStringLiteral("Enumerated Type not supported."));
+    case rkREAL:
+        niceposerror(QStringLiteral("Real Type not supported yet."));
+    case rkBIT:
+        nextitem(item);
+        if (!isreserved(item, rkSTRING))
+            niceposerror(QStringLiteral("\"STRING\" expected."));
+        t.settyp(QStringLiteral("@bstring"));
+        break;
+    case rkOCTET:
+        nextitem(item);
+        if (!isreserved(item, rkSTRING))
+            niceposerror(QStringLiteral("\"STRING\" expected."));
+        t.settyp(QStringLiteral("@string"));
+        break;
+    case rkNULL:
+        t.settyp(QStringLiteral("@null"));
+        break;
+    case rkSEQUENCE:
+        parsesequencetype(t, item);
+        break;
+    case rkSET:
+        niceposerror(QStringLiteral("Set Type not supported."));
+    case rkCHOICE:
+        parsechoicetype(t, item);
+        break;
+    case rkOBJECT:
+        nextitem(item);
+        if (!isreserved(item, rkIDENTIFIER))
+            niceposerror(QStringLiteral("\"IDENTIFIER\" expected."));
+        t.settyp(QStringLiteral("@objectid"));
+        break;
+    case rkRELATIVEOID:
+        niceposerror(QStringLiteral("Relative OID not supported."));
+    case rkEMBEDDED:
+        nextitem(item);
+        if (!isreserved(item, rkPDV))
+            niceposerror(QStringLiteral("\"PDV\" expected."));
+        niceposerror(QStringLiteral("Embedded PDV not supported."));
+    case rkEXTERNAL:
+        niceposerror(QStringLiteral("External not supported."));
+    default:
+        break; // other reserved words have no code
+    }
+}
+
+// SEQUENCE OF Type, or SEQUENCE { name Type, ... }: the element types
+// become "name=type" lines (with "|subtype" for a SEQUENCE OF element).
+void tmibfile::parsesequencetype(tasntype &t, tmibitem &item)
+{
+    t.settyp(QStringLiteral("@sequence"));
+    nextitem(item);
+    if (isreserved(item, rkOF)) {
+        tasntype element(QStringLiteral("none"));
+        parsetypeinto(element, nullptr);
+        t.setsubtyp(element.typ());
+    } else if (ispunct(item, u'{')) {
+        // The lexer has set newdefblock for the first element name.
+        insequence = true;
+        do {
+            nextitem(item);
+            if (ispunct(item, u'}'))
+                break;
+            if (item.kind != liIdentifier)
+                niceposerror(QStringLiteral("Identifier expected."));
+            // The element type is read with a record of its own, so
+            // item still holds the element's name afterwards.
+            tasntype et(QStringLiteral("none"));
+            parsetypeinto(et, nullptr);
+            const QString typ = et.typ();
+            const QString sub = et.subtyp();
+            QString line;
+            line.reserve(item.text.size() + 1 + typ.size() + (sub.isEmpty() ? 0 : 1 + sub.size()));
+            line.append(item.text).append(u'=').append(typ);
+            if (!sub.isEmpty())
+                line.append(u'|').append(sub);
+            t.choice.append(std::move(line));
+            nextitem(item);
+            if (!ispunct(item, u'}') && !ispunct(item, u','))
+                niceposerror(QStringLiteral("\"}\" or \",\" expected."));
+            newdefblock = true;
+        } while (!ispunct(item, u'}') && item.kind != liEnd);
+        insequence = false;
+    }
+}
+
+// CHOICE { name Type, ... }: the alternatives become "name=type" lines.
+void tmibfile::parsechoicetype(tasntype &t, tmibitem &item)
+{
+    t.settyp(QStringLiteral("@choice"));
+    nextitem(item);
+    if (!ispunct(item, u'{'))
+        niceposerror(QStringLiteral("\"{\" expected."));
+    do {
+        nextitem(item);
+        if (item.kind != liIdentifier && item.kind != liReservedWord)
+            niceposerror(QStringLiteral("Identifier expected."));
+        tasntype at(QStringLiteral("none"));
+        parsetypeinto(at, nullptr);
+        const QString typ = at.typ();
+        QString line;
+        line.reserve(item.text.size() + 1 + typ.size());
+        line.append(item.text).append(u'=').append(typ);
+        t.choice.append(std::move(line));
+        nextitem(item);
+        if (!ispunct(item, u'}') && !ispunct(item, u','))
+            niceposerror(QStringLiteral("\"}\" or \",\" expected."));
+    } while (!ispunct(item, u'}') && item.kind != liEnd);
+}
+
+// A type named by a type reference: the macros MODULE-COMPLIANCE and
+// AGENT-CAPABILITIES (skipped), TEXTUAL-CONVENTION (its SYNTAX), or any
+// other name, kept as the type code.
+void tmibfile::parsedefinedtype(tasntype &t, tmibitem &item)
+{
+    if (sameword(item.text, u"MODULE-COMPLIANCE") || sameword(item.text, u"AGENT-CAPABILITIES")) {
+        // Of no use to the import: read up to "::=", and the constraint
+        // step that follows the type swallows the braces of the value.
+        do
+            nextitem(item);
+        while (item.kind != liAssignment && item.kind != liEnd);
+        t.settyp(QStringLiteral("@ignore"));
+    } else if (sameword(item.text, u"TEXTUAL-CONVENTION")) {
+        t.settyp(QStringLiteral("@integer"));
+        // Every clause of a textual convention has a one-item value, so
+        // every second item is a clause name.
+        nextitem(item);
+        while (!sameword(item.text, u"SYNTAX") && item.kind != liEnd) {
+            nextitem(item);
+            nextitem(item);
         }
-        case rkENUMERATED:
-            niceposerror(QStringLiteral("Enumerated Type not supported."));
-        case rkREAL:
-            niceposerror(QStringLiteral("Real Type not supported yet."));
-        case rkBIT:
+        nextitem(item);
+        if (isreserved(item, rkOCTET)) {
             nextitem(item);
-            if (!isreserved(item, rkSTRING))
-                niceposerror(QStringLiteral("\"STRING\" expected."));
-            t.settyp(QStringLiteral("@bstring"));
-            break;
-        case rkOCTET:
-            nextitem(item);
-            if (!isreserved(item, rkSTRING))
+            if (item.kind == liReservedWord && item.reserved != rkSTRING)
                 niceposerror(QStringLiteral("\"STRING\" expected."));
             t.settyp(QStringLiteral("@string"));
-            break;
-        case rkNULL:
-            t.settyp(QStringLiteral("@null"));
-            break;
-        case rkSEQUENCE:
-            t.settyp(QStringLiteral("@sequence"));
-            nextitem(item);
-            if (isreserved(item, rkOF)) {
-                tasntype element(QStringLiteral("none"));
-                parsetypeinto(element, nullptr);
-                t.setsubtyp(element.typ());
-            } else if (ispunct(item, u'{')) {
-                // The lexer has set newdefblock for the first element name.
-                insequence = true;
-                do {
-                    nextitem(item);
-                    if (ispunct(item, u'}'))
-                        break;
-                    if (item.kind != liIdentifier)
-                        niceposerror(QStringLiteral("Identifier expected."));
-                    // The element type is read with a record of its own, so
-                    // item still holds the element's name afterwards.
-                    tasntype et(QStringLiteral("none"));
-                    parsetypeinto(et, nullptr);
-                    const QString typ = et.typ();
-                    const QString sub = et.subtyp();
-                    QString line;
-                    line.reserve(item.text.size() + 1 + typ.size() + (sub.isEmpty() ? 0 : 1 + sub.size()));
-                    line.append(item.text).append(u'=').append(typ);
-                    if (!sub.isEmpty())
-                        line.append(u'|').append(sub);
-                    t.choice.append(std::move(line));
-                    nextitem(item);
-                    if (!ispunct(item, u'}') && !ispunct(item, u','))
-                        niceposerror(QStringLiteral("\"}\" or \",\" expected."));
-                    newdefblock = true;
-                } while (!ispunct(item, u'}') && item.kind != liEnd);
-                insequence = false;
-            }
-            break;
-        case rkSET:
-            niceposerror(QStringLiteral("Set Type not supported."));
-        case rkCHOICE:
-            t.settyp(QStringLiteral("@choice"));
-            nextitem(item);
-            if (!ispunct(item, u'{'))
-                niceposerror(QStringLiteral("\"{\" expected."));
-            do {
-                nextitem(item);
-                if (item.kind != liIdentifier && item.kind != liReservedWord)
-                    niceposerror(QStringLiteral("Identifier expected."));
-                tasntype at(QStringLiteral("none"));
-                parsetypeinto(at, nullptr);
-                const QString typ = at.typ();
-                QString line;
-                line.reserve(item.text.size() + 1 + typ.size());
-                line.append(item.text).append(u'=').append(typ);
-                t.choice.append(std::move(line));
-                nextitem(item);
-                if (!ispunct(item, u'}') && !ispunct(item, u','))
-                    niceposerror(QStringLiteral("\"}\" or \",\" expected."));
-            } while (!ispunct(item, u'}') && item.kind != liEnd);
-            break;
-        case rkOBJECT:
-            nextitem(item);
-            if (!isreserved(item, rkIDENTIFIER))
-                niceposerror(QStringLiteral("\"IDENTIFIER\" expected."));
-            t.settyp(QStringLiteral("@objectid"));
-            break;
-        case rkRELATIVEOID:
-            niceposerror(QStringLiteral("Relative OID not supported."));
-        case rkEMBEDDED:
-            nextitem(item);
-            if (!isreserved(item, rkPDV))
-                niceposerror(QStringLiteral("\"PDV\" expected."));
-            niceposerror(QStringLiteral("Embedded PDV not supported."));
-        case rkEXTERNAL:
-            niceposerror(QStringLiteral("External not supported."));
-        default:
-            break; // other reserved words have no code
         }
-    } else if (item.kind == liType) {
-        if (sameword(item.text, u"MODULE-COMPLIANCE") || sameword(item.text, u"AGENT-CAPABILITIES")) {
-            // Of no use to the import: read up to "::=", and the constraint
-            // step below swallows the braces of the value.
-            do
-                nextitem(item);
-            while (item.kind != liAssignment && item.kind != liEnd);
-            t.settyp(QStringLiteral("@ignore"));
-        } else if (sameword(item.text, u"TEXTUAL-CONVENTION")) {
-            t.settyp(QStringLiteral("@integer"));
-            // Every clause of a textual convention has a one-item value, so
-            // every second item is a clause name.
-            nextitem(item);
-            while (!sameword(item.text, u"SYNTAX") && item.kind != liEnd) {
-                nextitem(item);
-                nextitem(item);
-            }
-            nextitem(item);
-            if (isreserved(item, rkOCTET)) {
-                nextitem(item);
-                if (item.kind == liReservedWord && item.reserved != rkSTRING)
-                    niceposerror(QStringLiteral("\"STRING\" expected."));
-                t.settyp(QStringLiteral("@string"));
-            }
-        } else {
-            t.settyp(sharedtext(item.text));
-        }
+    } else {
+        t.settyp(sharedtext(item.text));
     }
-
-    parseconstraint(t, lookups);
 }
 
 namespace {
