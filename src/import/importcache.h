@@ -33,7 +33,9 @@
 //   for another library, or when the number of tables is not what the last
 //   import left.
 //
-// Without a cache given, importfrommib uses one of its own for the one file.
+// Without a cache given, importfrommib takes the file as a run of its own: its
+// modules are parsed straight into its reader and only its module search
+// keeps a folder index, for that file.
 
 #include "import/lookupindex.h"
 #include "import/modulesearch.h"
@@ -138,6 +140,7 @@ private:
         QStringList lines;
     };
 
+    // Held by pointer: references handed out stay valid while the hashes grow.
     QHash<QString, std::shared_ptr<tfolderindex>> ffolders;
     QHash<QString, std::shared_ptr<tparsed>> fparsed;
     struct taliases {
