@@ -4,28 +4,41 @@
 # `smidump -f identifiers` and `snmptranslate -Tz -m MODULE`.
 #
 # usage: bench/compare-peers.sh [-r RUNS] [-n COUNT] [FILE...]
+#        bench/compare-peers.sh -b [-r RUNS] [-n COUNT] FOLDER | FILE...
 #   FILE...   MIB files to time (default: the COUNT largest under ../shared/mibs)
 #   -r RUNS   runs per tool and file (default 5); medians are reported
 #   -n COUNT  how many of the largest files to take by default (default 5)
+#   -b        batch mode: all files in one run of each tool, as a whole vendor
+#             folder is imported: `oidwright-cli import --output OUT FILE...`,
+#             `snmptranslate -m MOD1:MOD2:...` and `smidump FILE...`. With a
+#             FOLDER, its first COUNT files in name order (default 150) that
+#             our importer imports on its own without an error (a file with a
+#             missing import or a syntax error would stop the run; they are
+#             named and left out)
 #
-# Each tool gets the file's vendor folder and ../shared/mibs/rfc as its search
-# path. Prints, per file: median seconds and peak memory (MB) of each tool, and
-# the ratio of our time to each peer's. Installs the peers when missing.
+# Each tool gets the file's vendor folder (in batch mode: the first file's)
+# and ../shared/mibs/rfc as its search path. Prints, per file or batch: median
+# seconds and peak memory (MB) of each tool, and the ratio of our time to each
+# peer's. Installs the peers when missing.
 # A last line gives the time our program takes to start and end without any
 # work (`oidwright-cli --version`), the part of every run no import can save.
+# OIDWRIGHT_CLI=PATH times that oidwright-cli (for instance an earlier build,
+# to compare before and after a change) and builds nothing.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 mibs=$(cd "$here/../shared/mibs" 2>/dev/null && pwd) || { echo "no ../shared/mibs beside the project" >&2; exit 1; }
 rfc="$mibs/rfc"
-cli="$here/build/src/cli/oidwright-cli"
+cli=${OIDWRIGHT_CLI:-"$here/build/src/cli/oidwright-cli"}
 runs=5
-count=5
-while getopts "r:n:" opt; do
+count=
+batch=false
+while getopts "r:n:b" opt; do
   case $opt in
     r) runs=$OPTARG ;;
     n) count=$OPTARG ;;
-    *) sed -n '2,14p' "$0"; exit 2 ;;
+    b) batch=true ;;
+    *) sed -n '2,26p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -38,16 +51,34 @@ if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq && apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
-bash "$here/scripts/build.sh" >/dev/null
-
-if [ $# -eq 0 ]; then
-  mapfile -t files < <(find "$mibs" -type f ! -name '*.md' -printf '%s %p\n' | sort -n -r | head -n "$count" | cut -d' ' -f2-)
-else
-  files=("$@")
-fi
+[ -n "${OIDWRIGHT_CLI:-}" ] || bash "$here/scripts/build.sh" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+if $batch; then
+  [ $# -gt 0 ] || { echo "batch mode needs a FOLDER or FILEs" >&2; exit 2; }
+  if [ $# -eq 1 ] && [ -d "$1" ]; then
+    folder=$(cd "$1" && pwd)
+    files=()
+    while IFS= read -r f; do
+      [ ${#files[@]} -lt "${count:-150}" ] || break
+      if "$cli" import --user-folder "$folder/" --std-folder "$rfc/" --output "$work/one.oidlib" "$f" >/dev/null 2>"$work/one.err"; then
+        files+=("$f")
+      elif [ $? -eq 1 ]; then
+        files+=("$f") # written, with objects that did not resolve
+      else
+        echo "left out $f: $(head -n 1 "$work/one.err")" >&2
+      fi
+    done < <(find "$folder" -maxdepth 1 -type f ! -name '*.md' ! -name 'README*' | LC_ALL=C sort)
+  else
+    files=("$@")
+  fi
+elif [ $# -eq 0 ]; then
+  mapfile -t files < <(find "$mibs" -type f ! -name '*.md' -printf '%s %p\n' | sort -n -r | head -n "${count:-5}" | cut -d' ' -f2-)
+else
+  files=("$@")
+fi
 
 # median of the numbers on stdin
 median() { sort -g | awk '{a[NR]=$1} END {if (NR==0) {print "nan"; exit} m=int((NR+1)/2); if (NR%2) print a[m]; else printf "%.4f\n", (a[m]+a[m+1])/2}'; }
@@ -69,10 +100,24 @@ measure() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
+# The module name of a file's first header.
+modulename() { grep -a -m1 -o -E '^[[:space:]]*[A-Za-z][A-Za-z0-9-]*[[:space:]]+DEFINITIONS' "$1" | awk '{print $1}'; }
+
 printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' file ours_s MB smidump MB snmptr MB vs_smi vs_snmp
+if $batch; then
+  vendor=$(dirname "${files[0]}")
+  modules=$(for f in "${files[@]}"; do modulename "$f"; done | paste -sd:)
+  measure ours "$cli" import --user-folder "$vendor/" --std-folder "$rfc/" --output "$work/out.oidlib" "${files[@]}"
+  measure smi env SMIPATH="$vendor:$rfc" smidump -k -q -f identifiers "${files[@]}"
+  measure snmp snmptranslate -M "$vendor:$rfc" -m "$modules" -Tz
+  printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' "${#files[@]} files of ${vendor#"$mibs"/}" \
+    "$t_ours" "$m_ours" "$t_smi" "$m_smi" "$t_snmp" "$m_snmp" \
+    "$(ratio "$t_ours" "$t_smi")" "$(ratio "$t_ours" "$t_snmp")"
+  files=()
+fi
 for f in "${files[@]}"; do
   vendor=$(dirname "$f")
-  module=$(grep -a -m1 -o -E '^[[:space:]]*[A-Za-z][A-Za-z0-9-]*[[:space:]]+DEFINITIONS' "$f" | awk '{print $1}')
+  module=$(modulename "$f")
   measure ours "$cli" import --user-folder "$vendor/" --std-folder "$rfc/" --output "$work/out.oidlib" "$f"
   measure smi env SMIPATH="$vendor:$rfc" smidump -k -q -f identifiers "$f"
   measure snmp snmptranslate -M "$vendor:$rfc" -m "$module" -Tz

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 #include "cli/htmlcommand.h"
 
+#include "import/importcache.h"
 #include "import/importer.h"
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/toidfile.h"
@@ -355,6 +356,10 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
 
     bool allok = true;
     QList<tfailure> failures;
+    // The files are one run: folders are read and modules parsed once for
+    // all of them. A single file has nothing to share.
+    mibimport::timportcache cache;
+    mibimport::timportcache *const runcache = o.files.size() > 1 ? &cache : nullptr;
     for (qsizetype f = 0; f < o.files.size(); ++f) {
         const QString &file = o.files.at(f);
         if (!QFileInfo(stdfolder).isDir()) {
@@ -362,7 +367,7 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
             err.flush();
         }
         try {
-            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, mibfolders);
+            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, mibfolders, runcache);
             progressline.clear();
             if (!ok)
                 allok = false;

@@ -1,6 +1,7 @@
 // The import run: module resolution and the conversion of objects into entries.
 
 #include "import/importer.h"
+#include "import/importcache.h"
 #include "import/lookupindex.h"
 #include "import/libaccess.h"
 #include "import/modulesearch.h"
@@ -52,10 +53,16 @@ QString folderOf(const QString &path)
 class timportrun {
 public:
     timportrun(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-               const QString &programfolder, const QStringList &extrafolders)
+               const QString &programfolder, const QStringList &extrafolders, timportcache *cache)
         : flib(lib), fname(name), fusermibpath(usermibpath), fextrafolders(extrafolders),
           fstdmibpath(stdmibpath.isEmpty() ? folderOf(name) : stdmibpath), fprogramfolder(programfolder),
-          ffinder(name, [&lib](const QString &module, const QString &file) { progressOf(lib, module, file); })
+          fcache(cache),
+          ffinder(name,
+                  hasProgress(lib) ? tscanprogress([&lib](const QString &module, const QString &file) {
+                      progressOf(lib, module, file);
+                  })
+                                   : tscanprogress(),
+                  cache)
     {
     }
 
@@ -90,6 +97,7 @@ private:
         QStringList names; // the names of chain.elements
     };
 
+    void parseModule(const QString &path, bool keep, const std::function<void()> &loaded = {});
     bool isLoaded(const QString &module) const;
     void resolveImports();
     QString findModule(const QString &module);
@@ -106,6 +114,7 @@ private:
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
     bool isSequence(const tmibentry &parent);
+    int choiceIndex(const tasntype &type, const QString &name);
     QString namingColumnOid(const tmibentry &indexvalue);
     const tasntype &entryType(const tmibentry &tableentry) const;
 
@@ -117,6 +126,7 @@ private:
     QString fstdmibpath;
     tmodulealiases faliases;
     QString fprogramfolder;
+    timportcache *fcache; // nullptr: a run of this file alone
     tmodulefinder ffinder;
     QStringList floaded;
     QString fmainmodule;
@@ -124,7 +134,8 @@ private:
     QStringList freplacelist;
     // Built at the first enumeration; the map changes only through this run
     // until optimizeLookups.
-    std::optional<tlookupindex> flookupindex;
+    tlookupindex *flookupindex = nullptr; // the run's, or fownlookupindex
+    std::optional<tlookupindex> fownlookupindex;
     bool fresult = true;
     // Per-run caches of the conversion: the reader's tables no longer change
     // once the imports are resolved, and many objects share a parent (every
@@ -134,6 +145,7 @@ private:
     QSet<const tmibentry *> fwalking; // parentWalk calls in progress
     QHash<QString, QString> freadablegroups;
     QHash<const tmibentry *, bool> fsequences;
+    QHash<std::pair<const tasntype *, QString>, int> fchoices;
 };
 
 bool timportrun::isLoaded(const QString &module) const
@@ -145,25 +157,44 @@ bool timportrun::isLoaded(const QString &module) const
     return false;
 }
 
+// Loads and parses path into the reader; loaded is called in between. keep:
+// the parse is kept for the run's later files.
+void timportrun::parseModule(const QString &path, bool keep, const std::function<void()> &loaded)
+{
+    if (fcache) {
+        fcache->parse(freader, path, keep, loaded);
+        return;
+    }
+    freader.loadfromfile(path);
+    if (loaded)
+        loaded();
+    freader.parse();
+}
+
 bool timportrun::run()
 {
     statusOf(flib, QStringLiteral("Load: ") + fname);
     freplacelist = loadReplaceList(fprogramfolder);
     const QString ownaliases = QDir(fprogramfolder).filePath(QStringLiteral("stdmib/") + moduleAliasFileName);
-    loadModuleAliases(ownaliases, faliases);
+    QStringList aliasfiles = {ownaliases};
     if (QFileInfo(fstdmibpath + moduleAliasFileName) != QFileInfo(ownaliases))
-        loadModuleAliases(fstdmibpath + moduleAliasFileName, faliases);
+        aliasfiles << fstdmibpath + moduleAliasFileName;
+    if (fcache) {
+        faliases = fcache->moduleAliases(aliasfiles);
+    } else {
+        for (const QString &file : std::as_const(aliasfiles))
+            loadModuleAliases(file, faliases);
+    }
     statOf(flib).clear();
     freader.setonstatus(onstatusOf(flib));
     freader.setverbose(verboseOf(flib));
 
-    freader.loadfromfile(standardModulePath(fprogramfolder));
-    freader.parse();
+    parseModule(standardModulePath(fprogramfolder), true);
 
-    freader.loadfromfile(fname);
-    statOf(flib).filename = fname;
-    freader.setimporting(false);
-    freader.parse();
+    parseModule(fname, false, [this] {
+        statOf(flib).filename = fname;
+        freader.setimporting(false);
+    });
     fmainmodule = freader.mibname();
     floaded << fmainmodule;
     statusOf(flib, QStringLiteral("MIB: ") + fmainmodule);
@@ -239,8 +270,7 @@ void timportrun::resolveImports()
             }
             statusOf(flib, QStringLiteral("Load: ") + path);
             statOf(flib).addimported(module, true);
-            freader.loadfromfile(path);
-            freader.parse();
+            parseModule(path, true);
             statusOf(flib, QStringLiteral("MIB: ") + freader.mibname());
             floaded << module;
             if (!standin.isEmpty())
@@ -408,6 +438,17 @@ bool timportrun::isSequence(const tmibentry &parent)
     return *it;
 }
 
+// type.findchoice(name), asked once per type and name: every column of a
+// table asks for the same index names.
+int timportrun::choiceIndex(const tasntype &type, const QString &name)
+{
+    const std::pair<const tasntype *, QString> key(&type, name);
+    auto it = fchoices.find(key);
+    if (it == fchoices.end())
+        it = fchoices.insert(key, type.findchoice(name));
+    return *it;
+}
+
 const tasntype &timportrun::entryType(const tmibentry &tableentry) const
 {
     const QString syntax = paramValue(tableentry, QStringLiteral("SYNTAX"));
@@ -538,7 +579,7 @@ void timportrun::convert(int index)
         const QString furtherindex = comma < 0 ? QString() : indexclause.mid(comma + 1).left(1024);
 
         const QString tableprefix = oid.left(oid.lastIndexOf(u'.') + 1);
-        const int k = entrytype.findchoice(firstindex);
+        const int k = choiceIndex(entrytype, firstindex);
         if (k >= 0) {
             const QString prefix = augmented ? memberOid(*base) + u'.' : tableprefix;
             group += QStringLiteral(": #[") + prefix + QString::number(k + 1) + u']';
@@ -555,7 +596,7 @@ void timportrun::convert(int index)
 
         if (!furtherindex.isEmpty()) {
             for (const QString &further : furtherindex.split(u',')) {
-                const int kf = entrytype.findchoice(further);
+                const int kf = choiceIndex(entrytype, further);
                 if (kf < 0)
                     continue;
                 if (suffix.isEmpty())
@@ -581,9 +622,13 @@ void timportrun::convert(int index)
 
     TOidData *added = entry.get();
     addEntry(flib, entry.release());
-    if (!flookupindex)
-        flookupindex.emplace(lookupsOf(flib));
-    mibimport::syncLookups(flib, *added, object, freader, &*flookupindex);
+    if (!flookupindex) {
+        if (fcache)
+            flookupindex = &fcache->lookupindex(flib);
+        else
+            flookupindex = &fownlookupindex.emplace(lookupsOf(flib));
+    }
+    mibimport::syncLookups(flib, *added, object, freader, flookupindex);
     stat.addoid(added->name, added->oid, 2);
 
     if (verboseOf(flib) >= 2 && hasStatus(flib)) {
@@ -612,13 +657,14 @@ void timportrun::convert(int index)
 } // namespace
 
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-                   const QString &programfolder, const QStringList &extrafolders)
+                   const QString &programfolder, const QStringList &extrafolders, timportcache *cache)
 {
     // Shared tables get their final names however the run ends.
     struct toptimizeatexit {
         TOidFile &lib;
-        ~toptimizeatexit() { optimizeLookups(lib); }
-    } optimize{lib};
-    timportrun run(lib, name, usermibpath, stdmibpath, programfolder, extrafolders);
+        timportcache *cache;
+        ~toptimizeatexit() { mibimport::optimizeLookups(lib, cache ? cache->existinglookupindex(lib) : nullptr); }
+    } optimize{lib, cache};
+    timportrun run(lib, name, usermibpath, stdmibpath, programfolder, extrafolders, cache);
     return run.run();
 }

@@ -14,6 +14,9 @@ class TOidFile;
 class TZelProperty;
 class tmibentry;
 class tmibfile;
+namespace mibimport {
+class timportcache;
+}
 
 // An error of the conversion phase that stops the import (an index column
 // whose table entry does not exist, a table entry whose SYNTAX names no
@@ -50,8 +53,12 @@ QString standardModulePath(const QString &programfolder);
 // module: " at the IMPORTS clause that names it), textfile::efileerror
 // (unreadable file) and eimporterror. Lookup tables are given their final
 // names (optimizeLookups) also when it throws.
+// cache: what the run this file belongs to has read and parsed so far
+//   (importcache.h); nullptr: the file is a run of its own, its modules
+//   parsed straight into the reader.
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-                   const QString &programfolder, const QStringList &extrafolders = {});
+                   const QString &programfolder, const QStringList &extrafolders = {},
+                   mibimport::timportcache *cache = nullptr);
 
 // Builds the enumeration table of `object` and gives it to `entry` (sets its
 // lookupname), sharing an identical table the library has already.

@@ -12,8 +12,11 @@
 #include "proptables/zelproperty.h"
 #include "common/asciicase.h"
 
+#include <QSet>
 #include <QVarLengthArray>
 #include <memory>
+#include <optional>
+#include <set>
 
 using namespace mibimport;
 
@@ -252,17 +255,16 @@ qsizetype findIndexNotation(QStringView text, qsizetype *length)
 
 tlookupindex::tlookupindex(const TZelPropertyMap &map)
 {
-    // Map order is ascending key order, so the first name stored per content
-    // is the first identical table a walk of the map would meet.
+    // Map order is ascending key order, the order of the name sets.
     for (int i = 0; i < map.Count(); ++i) {
         TZelProperty *table = map.getproperties(i);
         const QString name = map.getnames(i);
         const QString key = contentKey(*table);
-        if (!ffirst.contains(key))
-            ffirst.insert(key, name);
+        fnames[key].insert(name);
+        fkeys.insert(name, key);
         ftables.insert(name, table);
+        fchanged.insert(name);
     }
-    ffirst.squeeze();
 }
 
 TZelProperty *tlookupindex::table(const QString &name) const
@@ -277,15 +279,37 @@ QString tlookupindex::find(const TZelProperty &table) const
 
 QString tlookupindex::findkey(const QString &key) const
 {
-    return ffirst.value(key);
+    const auto it = fnames.constFind(key);
+    return it == fnames.cend() ? QString() : *it->begin();
 }
 
 void tlookupindex::addedkey(const QString &name, const QString &key, TZelProperty *table)
 {
+    fchanged.insert(name);
+    forget(name);
     ftables.insert(name, table);
-    QString &first = ffirst[key];
-    if (first.isNull() || name < first)
-        first = name;
+    fkeys.insert(name, key);
+    fnames[key].insert(name);
+}
+
+void tlookupindex::renamed(const QString &oldname, const QString &newname, TZelProperty *table)
+{
+    const QString key = fkeys.value(oldname);
+    forget(oldname);
+    addedkey(newname, key, table);
+}
+
+void tlookupindex::forget(const QString &name)
+{
+    const auto it = fkeys.find(name);
+    if (it == fkeys.end())
+        return;
+    const auto names = fnames.find(*it);
+    names->erase(name);
+    if (names->empty())
+        fnames.erase(names);
+    fkeys.erase(it);
+    ftables.remove(name);
 }
 
 } // namespace mibimport
@@ -345,8 +369,10 @@ void mibimport::syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &obj
     const QString name = found.isNull() ? ownLookupname(entry, object) : found;
     entry.lookupname = name;
     if (TZelProperty *existing = index->table(name)) {
-        if (!tag.isEmpty())
+        if (!tag.isEmpty()) {
             appendLookuptag(*existing, tag);
+            index->tagged(name);
+        }
     } else {
         std::unique_ptr<TZelProperty> table = buildTable(rows);
         if (!tag.isEmpty())
@@ -380,57 +406,113 @@ QString mibimport::createLookupname(TOidFile &lib, const TOidData &entry, const 
     return ownLookupname(entry, object);
 }
 
+namespace {
+
+// The "multiple." name optimizeLookups gives the table now stored under
+// name, or a null string when it keeps its name.
+QString multipleName(const QString &name, const TZelProperty &table)
+{
+    const QString tag = lookuptag(table);
+    if (tag.isEmpty())
+        return QString();
+    const QString tagnames = tag.left(tag.size() - 1);
+    if (name.contains(asciicase::toLower(tagnames)))
+        return QString();
+    const qsizetype dot = name.indexOf(u'.', 4);
+    const QString prefix = dot < 0 ? name : name.left(dot + 1);
+    const qsizetype lastdot = name.lastIndexOf(u'.');
+    const QString last = lastdot < 0 ? QString() : name.mid(lastdot + 1);
+    QString newname = prefix + QStringLiteral("multiple.") + last + u'-' + tagnames;
+    if (newname.size() > 150)
+        newname = newname.left(147) + QStringLiteral("...");
+    // A name already cut to 150 characters can come out unchanged.
+    return newname == name ? QString() : newname;
+}
+
+} // namespace
+
 void optimizeLookups(TOidFile &lib)
 {
+    mibimport::optimizeLookups(lib, nullptr);
+}
+
+void mibimport::optimizeLookups(TOidFile &lib, tlookupindex *index)
+{
+    TZelPropertyMap &map = lookupsOf(lib);
+    // The tables that need a new name, taken from the last in map order to
+    // the first. A table a renamed one was copied onto is taken again when
+    // the walk has not passed it yet; tables a walk over all names would meet
+    // and leave as they are are not taken at all. With the run's index only
+    // the tables whose names or tags changed since its last call are looked
+    // at: no other table can need a new name.
+    std::set<QString> pending;
+    QStringList written;
     try {
-        TZelPropertyMap &map = lookupsOf(lib);
-        // The names are taken first: renaming inserts and deletes keys, which
-        // would shift a walk by position and pass over tables.
-        QStringList names;
-        for (int i = 0; i < map.Count(); ++i)
-            names << map.getnames(i);
-        // Entries by the table they name, so that renaming a table does not
-        // walk the whole library.
-        QHash<QString, QList<TOidData *>> users;
-        for (int e = 0; e < lib.count(); ++e) {
-            TOidData *entry = lib.GetOidData(e);
-            if (!entry->lookupname.isEmpty())
-                users[entry->lookupname].append(entry);
+        const auto consider = [&](const QString &name, const TZelProperty &table) {
+            if (!multipleName(name, table).isNull())
+                pending.insert(name);
+        };
+        if (index) {
+            for (const QString &name : index->takechanged()) {
+                const int at = map.IndexOf(name);
+                if (at >= 0)
+                    consider(name, *map.getproperties(at));
+            }
+        } else {
+            for (int i = 0; i < map.Count(); ++i)
+                consider(map.getnames(i), *map.getproperties(i));
         }
-        for (qsizetype i = names.size() - 1; i >= 0; --i) {
-            const QString oldname = names[i];
+        QSet<QString> created; // names the walk stored a table under first
+        // Entries by the table they name, so that renaming a table does not
+        // walk the whole library; built at the first renaming.
+        std::optional<QHash<QString, QList<TOidData *>>> users;
+        while (!pending.empty()) {
+            const QString oldname = *std::prev(pending.end());
+            pending.erase(std::prev(pending.end()));
             const int at = map.IndexOf(oldname);
             if (at < 0)
                 continue;
             TZelProperty *table = map.getproperties(at);
-            const QString tag = lookuptag(*table);
-            if (tag.isEmpty())
+            const QString newname = multipleName(oldname, *table);
+            // Copying the table onto itself and deleting it would lose it.
+            if (newname.isNull())
                 continue;
-            const QString tagnames = tag.left(tag.size() - 1);
-            if (oldname.contains(asciicase::toLower(tagnames)))
-                continue;
-            const qsizetype dot = oldname.indexOf(u'.', 4);
-            const QString prefix = dot < 0 ? oldname : oldname.left(dot + 1);
-            const qsizetype lastdot = oldname.lastIndexOf(u'.');
-            const QString last = lastdot < 0 ? QString() : oldname.mid(lastdot + 1);
-            QString newname = prefix + QStringLiteral("multiple.") + last + u'-' + tagnames;
-            if (newname.size() > 150)
-                newname = newname.left(147) + QStringLiteral("...");
-            // A name already cut to 150 characters can come out unchanged;
-            // copying the table onto itself and deleting it would lose it.
-            if (newname == oldname)
-                continue;
-            const QList<TOidData *> renamed = users.take(oldname);
+            if (!users) {
+                users.emplace();
+                for (int e = 0; e < lib.count(); ++e) {
+                    TOidData *entry = lib.GetOidData(e);
+                    if (!entry->lookupname.isEmpty())
+                        (*users)[entry->lookupname].append(entry);
+                }
+            }
+            const QList<TOidData *> renamed = users->take(oldname);
             for (TOidData *entry : renamed)
                 entry->lookupname = newname;
-            users[newname].append(renamed);
+            (*users)[newname].append(renamed);
+            const bool existed = map.IndexOf(newname) >= 0 && !created.contains(newname);
+            if (map.IndexOf(newname) < 0)
+                created.insert(newname);
             std::unique_ptr<TZelProperty> copy = std::make_unique<TZelProperty>(1);
             copy->Assign(*table);
-            map.getitem(newname)->Assign(*copy);
+            TZelProperty *stored = map.getitem(newname);
+            stored->Assign(*copy);
             map.Delete(oldname);
+            written << newname;
+            if (index)
+                index->renamed(oldname, newname, stored);
+            if (existed && newname < oldname)
+                pending.insert(newname);
         }
     } catch (...) {
         // Naming shared tables is a finishing touch; what was done stays.
+    }
+    // What the next call has to look at besides the tables changed until
+    // then: the tables written here and those left waiting.
+    if (index) {
+        for (const QString &name : std::as_const(written))
+            index->tagged(name);
+        for (const QString &name : pending)
+            index->tagged(name);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "import/modulesearch.h"
 
 #include "common/asciicase.h"
+#include "import/importcache.h"
 #include "textfile/textfile.h"
 
 #include <QDir>
@@ -207,46 +208,31 @@ std::pair<QString, QString> splitPrefix(const QString &path)
     return {path.left(slash + 1), path.mid(slash + 1)};
 }
 
-QString dirForListing(const QString &folder) { return folder.isEmpty() ? QStringLiteral(".") : folder; }
-
 } // namespace
 
-tmodulefinder::tmodulefinder(const QString &importingfile, tscanprogress progress)
-    : fskipname(asciicase::toLower(QFileInfo(importingfile).fileName())), fprogress(std::move(progress))
+tmodulefinder::tmodulefinder(const QString &importingfile, tscanprogress progress, timportcache *cache)
+    : fskipname(asciicase::toLower(QFileInfo(importingfile).fileName())), fprogress(std::move(progress)),
+      fowncache(cache ? nullptr : std::make_unique<timportcache>()), fcache(cache ? *cache : *fowncache)
 {
 }
 
-const QStringList &tmodulefinder::listing(const QString &dir)
-{
-    auto it = flistings.find(dir);
-    if (it == flistings.end()) {
-        QDir d(dirForListing(dir));
-        // Name order, so the scan gives the same result on every file system:
-        // case-blind, and names that differ only in case capitals first.
-        // Sorted here, as QDir's own sorting costs five times the listing.
-        QStringList names = d.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-            const int blind = QString::compare(a, b, Qt::CaseInsensitive);
-            return blind != 0 ? blind < 0 : a < b;
-        });
-        it = flistings.insert(dir, names);
-    }
-    return it.value();
-}
+tmodulefinder::~tmodulefinder() = default;
 
 QString tmodulefinder::existingFile(const QString &path)
 {
-    if (QFileInfo(path).isFile())
-        return path;
     // Module names are written in any case in IMPORTS clauses; on a file
     // system that tells case apart, a case-blind match in the folder finds
     // what the same search finds on Windows.
     const auto [dir, name] = splitPrefix(path);
-    for (const QString &entry : listing(dir)) {
-        if (asciicase::equals(entry, name))
-            return dir + entry;
-    }
-    return QString();
+    const tfolderindex &index = fcache.folder(dir);
+    const qsizetype i = index.find(name);
+    if (i < 0)
+        return QString();
+    const QString &entry = index.names()[i];
+    // Where the file system itself ignores case, the path as written names it.
+    if (entry == name || QFileInfo(path).isFile())
+        return path;
+    return dir + entry;
 }
 
 QString tmodulefinder::findModuleFile(const QString &module, const QString &mask)
@@ -254,21 +240,12 @@ QString tmodulefinder::findModuleFile(const QString &module, const QString &mask
     const QString wanted = asciicase::toUpper(module);
     const auto [dir, pattern] = splitPrefix(mask);
     const QString suffix = pattern.startsWith(u'*') ? pattern.mid(1) : pattern;
-    for (const QString &entry : listing(dir)) {
-        if (!entry.endsWith(suffix, Qt::CaseInsensitive))
-            continue;
-        if (asciicase::toLower(entry) == fskipname)
-            continue;
-        const QString path = dir + entry;
-        if (fprogress)
-            fprogress(wanted, entry);
-        auto it = fheaders.find(path);
-        if (it == fheaders.end())
-            it = fheaders.insert(path, fileHeaderModuleName(path));
-        if (!it.value().isEmpty() && it.value() == wanted)
-            return path;
-    }
-    return QString();
+    tfolderindex &index = fcache.folder(dir);
+    std::function<void(const QString &)> examined;
+    if (fprogress)
+        examined = [&](const QString &entry) { fprogress(wanted, entry); };
+    const qsizetype found = index.scan(suffix, wanted, fskipname, examined);
+    return found < 0 ? QString() : dir + index.names()[found];
 }
 
 QString fileHeaderModuleName(const QString &path, qint64 firstread)

@@ -7,9 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace mibimport {
+
+class timportcache;
 
 // The text without "--" line comments and without its first simple block
 // comment; only for finding a module header, never for parsing.
@@ -49,15 +52,17 @@ using tmodulealiases = QHash<QString, QStringList>;
 // nothing. Throws textfile::efileerror when the file exists but can't be read.
 void loadModuleAliases(const QString &path, tmodulealiases &aliases);
 
-// One import run's module search. It remembers folder listings and the header
-// names of files it has read, so a folder is read once per run however many
-// modules are looked for in it; the progress report is made for every file
-// examined all the same.
+// The module search of one imported file. Folder listings and the header
+// names of files come from the run's cache, so a folder is read once per run
+// however many modules are looked for in it; the progress report is made for
+// every file examined all the same.
 class tmodulefinder {
 public:
-    // importingfile: path of the file the run imports; a file of that name is
+    // importingfile: path of the file being imported; a file of that name is
     // never taken for one of its imports.
-    tmodulefinder(const QString &importingfile, tscanprogress progress);
+    // cache: the run's; nullptr: one of its own.
+    tmodulefinder(const QString &importingfile, tscanprogress progress, timportcache *cache = nullptr);
+    ~tmodulefinder();
 
     // The file for module in folder (used as a prefix, so it ends with a
     // separator), or empty. Tries folder + module + ".mib", ".my", ".txt",
@@ -73,12 +78,11 @@ public:
 
 private:
     QString existingFile(const QString &path);
-    const QStringList &listing(const QString &dir);
 
     QString fskipname;
     tscanprogress fprogress;
-    QHash<QString, QStringList> flistings; // folder -> regular file names
-    QHash<QString, QString> fheaders;      // file path -> header module name
+    std::unique_ptr<timportcache> fowncache;
+    timportcache &fcache;
 };
 
 } // namespace mibimport

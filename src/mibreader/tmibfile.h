@@ -50,6 +50,18 @@ int countmoduleheaders(QStringView text, int stopat = INT_MAX);
 // The same count by running the expression.
 int countmoduleheadersbyexpression(const QString &text);
 
+// What parse() added to a reader for one module: its name, its types and
+// values in the order parsed, and its import lines. Parsing reads none of the
+// reader's tables, so a file parsed into any reader adds the same.
+struct tmibmodule {
+    QString name;
+    std::vector<std::unique_ptr<tasntype>> types;
+    std::vector<std::unique_ptr<tmibentry>> values;
+    QStringList imports;
+    QStringList importpos;
+    QStringList importfile;
+};
+
 class tmibfile {
 public:
     tmibfile();
@@ -73,6 +85,16 @@ public:
 
     // Module grammar.
     void parse();
+
+    // Moves the module name, the tables and the import lists out, for a
+    // reader that parsed one module only; the reader is left as new.
+    tmibmodule takemodule();
+    // Adds copies of what parsing module's file added to another reader: the
+    // types, the values (marked imported when the importing flag is set), the
+    // import lines and the module name. Sends no status lines.
+    void addmodule(const tmibmodule &module);
+    // The same, taking module's objects over instead of copies.
+    void addmodule(tmibmodule &&module);
     void parsebody();
     void parseimports();
     void parseexports();

@@ -1,0 +1,155 @@
+#pragma once
+// The work an import run does once for all its files: reading the folders
+// that are searched for imported modules, and parsing modules.
+//
+// A run is what the user started at once: every file of one command-line
+// import, every file chosen in one "Import MIB File..." of the window. The
+// caller creates one timportcache for the run, hands it to importfrommib for
+// each file and drops it when the run ends; nothing is kept from one run to
+// the next, so a file changed between two runs is read afresh.
+//
+// What is kept, and what it is keyed on:
+// - per searched folder (the folder part of the prefix): its regular files
+//   in name order, as first listed in the run, and each file's first module
+//   header, read when first needed together with the file's size and
+//   modification time. A file the header scan picks is checked against that
+//   size and time before it is taken; a changed file has its header read
+//   again. Files added to a folder during the run are not seen by it.
+// - per module file (its path as given to the reader) that the run parsed as
+//   the standard module or as an imported module: what parsing it added to a
+//   reader (tmibmodule), with the file's size and modification time and,
+//   when they were shown, the reader's status lines of that parse. Parsing
+//   reads none of the reader's tables, so a reader that gets a copy is the
+//   same as one that parses the file; only the imported mark of the values
+//   depends on the reader, and the copies take the reader's. A file whose size
+//   or time changed is parsed again. A parse that fails keeps nothing. The
+//   files the user chose are kept only when one of them is imported by
+//   another: most are read once, and they are the bulk of a run's text.
+// - per list of alias files: the module aliases read from them, with each
+//   file's size and modification time; read again when one has changed.
+// - the index of the library's lookup tables by content (tlookupindex), built
+//   at the first enumeration of the run and kept right by the run's imports,
+//   the only changes to the tables while the run goes on. It is built again
+//   for another library, or when the number of tables is not what the last
+//   import left.
+//
+// Without a cache given, importfrommib takes the file as a run of its own: its
+// modules are parsed straight into its reader and only its module search
+// keeps a folder index, for that file.
+
+#include "import/lookupindex.h"
+#include "import/modulesearch.h"
+#include "mibreader/tmibfile.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TOidFile;
+
+namespace mibimport {
+
+// The regular files of one folder and their first module headers.
+class tfolderindex {
+public:
+    // folder: "" for the current folder; otherwise as QDir takes it.
+    explicit tfolderindex(const QString &folder);
+
+    // File names in name order: case-blind, names that differ only in case
+    // capitals first.
+    const QStringList &names() const { return fnames; }
+    // The name in lower case (ASCII letters).
+    const QString &lowername(qsizetype i) const { return ffiles[size_t(i)].lowername; }
+    // The listed file named exactly name, else the first one whose name equals
+    // name ignoring ASCII case; -1 when there is none.
+    qsizetype find(const QString &name) const;
+    // The module name of the file's first header in capitals (empty when it
+    // has none), read once. Throws textfile::efileerror for an unreadable file.
+    const QString &header(qsizetype i);
+    // header(i), read again when the file's size or modification time is not
+    // what it was when the header was read.
+    const QString &checkedheader(qsizetype i);
+
+    // The header scan of one mask: the first file whose name ends with
+    // suffix (ignoring case), whose lower-case name is not skip and whose
+    // header names module (in capitals), taken when checkedheader still says
+    // so; -1 when there is none. progress, when given, is called with the
+    // name of each file examined, in order. Once every file of a suffix has
+    // had its header read, scans without progress look the module up among
+    // the headers instead of walking the files.
+    qsizetype scan(const QString &suffix, const QString &module, const QString &skip,
+                   const std::function<void(const QString &)> &progress);
+
+private:
+    struct tsuffix {
+        std::vector<qsizetype> files; // the files of the suffix, in order
+        bool indexed = false;         // byheader holds every file's header
+        QHash<QString, std::vector<qsizetype>> byheader;
+    };
+    tsuffix &suffixfiles(const QString &suffix);
+
+    struct tfile {
+        QString lowername;
+        std::optional<QString> header;
+        qint64 size = -1;
+        qint64 modified = 0; // ms since the epoch
+    };
+
+    QString fprefix; // folder as a prefix of its files' paths
+    QStringList fnames;
+    std::vector<tfile> ffiles;
+    QHash<QString, qsizetype> fexact;     // name -> index
+    QHash<QString, qsizetype> fcaseblind; // upper-case name -> first index
+    QHash<QString, tsuffix> fsuffixes;
+};
+
+class timportcache {
+public:
+    timportcache();
+    ~timportcache();
+    timportcache(const timportcache &) = delete;
+    timportcache &operator=(const timportcache &) = delete;
+
+    // The index of folder, listed at its first use in the run.
+    tfolderindex &folder(const QString &folder);
+
+    // Loads and parses the file path into reader as loadfromfile and parse
+    // do, status lines included, reusing an earlier parse of the same file.
+    // loaded, when given, is called between the two. keep: the parse is kept
+    // for later readers. Throws what those throw.
+    void parse(tmibfile &reader, const QString &path, bool keep, const std::function<void()> &loaded = {});
+
+    // The aliases loadModuleAliases adds from each of files in turn.
+    tmodulealiases moduleAliases(const QStringList &files);
+
+    // The index of lib's lookup tables, built when there is none for lib.
+    tlookupindex &lookupindex(TOidFile &lib);
+    // The index of lib's lookup tables when there is one, else nullptr.
+    tlookupindex *existinglookupindex(TOidFile &lib);
+
+private:
+    struct tparsed {
+        tmibmodule module;
+        qint64 size = -1;
+        qint64 modified = 0; // ms since the epoch
+        bool haslines = false; // the status lines were recorded
+        QStringList lines;
+    };
+
+    // Held by pointer: references handed out stay valid while the hashes grow.
+    QHash<QString, std::shared_ptr<tfolderindex>> ffolders;
+    QHash<QString, std::shared_ptr<tparsed>> fparsed;
+    struct taliases {
+        std::vector<std::pair<qint64, qint64>> stamps; // size and time per file
+        tmodulealiases aliases;
+    };
+    QHash<QStringList, taliases> faliases;
+    const TOidFile *flookuplib = nullptr;
+    std::optional<tlookupindex> flookupindex;
+};
+
+} // namespace mibimport
