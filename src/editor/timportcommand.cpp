@@ -1,5 +1,6 @@
 #include "editor/timportcommand.h"
 
+#include "import/importcache.h"
 #include "import/importer.h"
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/toidfile.h"
@@ -98,8 +99,10 @@ TImportResult TImportCommand::run(const QStringList &files)
         return TImportResult::refused;
     floglines.emplace();
     fstatlines.emplace();
+    fcache = std::make_unique<mibimport::timportcache>();
     TImportResult result = TImportResult::succeeded;
     const auto end = qScopeGuard([&] {
+        fcache.reset();
         fui.hideprogress();
         fpending = false;
         fui.setlogtext(*floglines);
@@ -219,7 +222,7 @@ bool TImportCommand::ImportMibFile(const QString &file, const QString &userfolde
 
 bool TImportCommand::importfile(const QString &file, const QString &userfolder, const QString &stdfolder)
 {
-    return importfrommib(flib, file, userfolder, stdfolder, fprogramfolder);
+    return importfrommib(flib, file, userfolder, stdfolder, fprogramfolder, {}, fcache.get());
 }
 
 void TImportCommand::ImportStatus(const void *, const QString &text)

@@ -10,7 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace mibimport {
+class timportcache;
+}
 
 class TOidFile;
 
@@ -127,6 +132,9 @@ private:
     QString fcurrentmibfile;
     std::optional<QStringList> floglines;
     std::optional<QStringList> fstatlines;
+    // What the files of the running import share (folders read, modules
+    // parsed); made when a run starts and dropped when it ends.
+    std::unique_ptr<mibimport::timportcache> fcache;
 
     std::function<qint64()> fclock;
     qint64 finterval = 30;

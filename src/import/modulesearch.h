@@ -15,10 +15,12 @@ namespace mibimport {
 class timportcache;
 
 // The text without "--" line comments and without its first simple block
-// comment; only for finding a module header, never for parsing.
+// comment; only for finding a module header, never for parsing. Done by the
+// regular expressions of stripCommentsByExpression.
 QString stripComments(const QString &text);
-// The same by its defining regular expressions; stripComments gives the
-// identical result with a plain scan and uses this for broken UTF-16 only.
+// The same by its defining regular expressions (which match nothing in text
+// that is not valid UTF-16); the start-of-file scan below gives the same
+// result with plain walks.
 QString stripCommentsByExpression(const QString &text);
 
 // Module name of the first "NAME DEFINITIONS ::=" header of a comment-free
