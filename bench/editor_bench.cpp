@@ -56,9 +56,9 @@ struct tsilentdialogs : oidwright::TEditorDialogs {
     oidwright::TAnswer askconfirmation(const QString &) override { return oidwright::TAnswer::no; }
     void showinformation(const QString &) override {}
     void showerror(const QString &) override {}
-    QString chooseopenfile(const oidwright::TFileDialogSpec &) override { return {}; }
-    QStringList chooseopenfiles(const oidwright::TFileDialogSpec &) override { return {}; }
-    QString choosesavefile(const oidwright::TFileDialogSpec &) override { return {}; }
+    QString chooseopenfile(const oidwright::TFileDialogSetup &) override { return {}; }
+    QStringList chooseopenfiles(const oidwright::TFileDialogSetup &) override { return {}; }
+    QString choosesavefile(const oidwright::TFileDialogSetup &) override { return {}; }
     bool opendocument(const QString &) override { return false; }
 };
 

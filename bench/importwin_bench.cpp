@@ -45,9 +45,9 @@ struct tsilentdialogs : TEditorDialogs {
     TAnswer askconfirmation(const QString &) override { return TAnswer::cancel; }
     void showinformation(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     void showerror(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    QString chooseopenfile(const TFileDialogSpec &) override { return QString(); }
-    QStringList chooseopenfiles(const TFileDialogSpec &) override { return QStringList(); }
-    QString choosesavefile(const TFileDialogSpec &) override { return QString(); }
+    QString chooseopenfile(const TFileDialogSetup &) override { return QString(); }
+    QStringList chooseopenfiles(const TFileDialogSetup &) override { return QStringList(); }
+    QString choosesavefile(const TFileDialogSetup &) override { return QString(); }
     bool opendocument(const QString &) override { return false; }
 };
 

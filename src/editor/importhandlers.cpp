@@ -110,7 +110,7 @@ void TForm1::MIB1Click()
         return;
     fcurrentmibfile.clear();
     f.command.clearcurrentmibfile();
-    const QStringList files = dialogs().chooseopenfiles(mibfiledialogspec(mibpath));
+    const QStringList files = dialogs().chooseopenfiles(mibfiledialogsetup(mibpath));
     if (files.isEmpty())
         return;
     mibpath = folderprefix(files.first());

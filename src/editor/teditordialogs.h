@@ -17,7 +17,7 @@ enum class TAnswer { yes, no, cancel };
 
 // One file dialog: where it opens, what it suggests and which file types it
 // offers.
-struct TFileDialogSpec {
+struct TFileDialogSetup {
     QString title;            // empty: the platform's default caption
     QString startfolder;      // folder the dialog opens in
     QString suggestedname;    // file name shown at start (save dialogs)
@@ -41,11 +41,11 @@ public:
     virtual void showerror(const QString &text) = 0;
 
     // The file the user picks to open, or an empty text when cancelled.
-    virtual QString chooseopenfile(const TFileDialogSpec &spec) = 0;
+    virtual QString chooseopenfile(const TFileDialogSetup &setup) = 0;
     // The files the user picks to open (several at once), or none when cancelled.
-    virtual QStringList chooseopenfiles(const TFileDialogSpec &spec) = 0;
+    virtual QStringList chooseopenfiles(const TFileDialogSetup &setup) = 0;
     // The file the user names to save to, or an empty text when cancelled.
-    virtual QString choosesavefile(const TFileDialogSpec &spec) = 0;
+    virtual QString choosesavefile(const TFileDialogSetup &setup) = 0;
 
     // Opens a document with the system's default handler; false when that failed.
     virtual bool opendocument(const QString &path) = 0;

@@ -933,20 +933,20 @@ void TForm1::Delete1Click()
 
 // ---------------------------------------------------------------- file commands
 
-TFileDialogSpec TForm1::libraryspec(const QString &startfolder) const
+TFileDialogSetup TForm1::librarysetup(const QString &startfolder) const
 {
-    TFileDialogSpec spec;
-    spec.startfolder = startfolder;
-    spec.filters = QStringList{libraryfilter};
-    spec.defaultsuffix = QStringLiteral("oidlib");
-    return spec;
+    TFileDialogSetup setup;
+    setup.startfolder = startfolder;
+    setup.filters = QStringList{libraryfilter};
+    setup.defaultsuffix = QStringLiteral("oidlib");
+    return setup;
 }
 
 QString TForm1::asklibraryname(const QString &startfolder, const QString &suggested)
 {
-    TFileDialogSpec spec = libraryspec(startfolder);
-    spec.suggestedname = suggested;
-    QString name = fdialogs->choosesavefile(spec);
+    TFileDialogSetup setup = librarysetup(startfolder);
+    setup.suggestedname = suggested;
+    QString name = fdialogs->choosesavefile(setup);
     if (name.isEmpty())
         return {};
     if (QFileInfo(name).suffix().isEmpty())
@@ -984,7 +984,7 @@ void TForm1::Open1Click()
 {
     if (!AskSaveChanges())
         return;
-    const QString file = fdialogs->chooseopenfile(libraryspec(oidpath));
+    const QString file = fdialogs->chooseopenfile(librarysetup(oidpath));
     if (file.isEmpty())
         return;
     rememberoidpath(file);

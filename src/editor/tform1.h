@@ -233,7 +233,7 @@ private:
     // The name typed into a library save dialog, with ".oidlib" added
     // when it has no extension; empty when cancelled.
     QString asklibraryname(const QString &startfolder, const QString &suggested);
-    TFileDialogSpec libraryspec(const QString &startfolder) const;
+    TFileDialogSetup librarysetup(const QString &startfolder) const;
     void rememberoidpath(const QString &file);
 
     std::unique_ptr<TEditorDialogs> fdialogs;

@@ -41,19 +41,19 @@ int LineOfPosition(const QString &text, int position)
     return 1 + int(QStringView(text).left(before).count(u'\n'));
 }
 
-TFileDialogSpec mibfiledialogspec(const QString &mibpath)
+TFileDialogSetup mibfiledialogsetup(const QString &mibpath)
 {
-    TFileDialogSpec spec;
-    spec.startfolder = mibpath;
-    spec.filters = QStringList{
+    TFileDialogSetup setup;
+    setup.startfolder = mibpath;
+    setup.filters = QStringList{
         QStringLiteral("MIB Files (*.mib,*.my,*.txt) (*.mib *.my *.txt)"),
         QStringLiteral("mib File (*.mib) (*.mib)"),
         QStringLiteral("my File (*.my) (*.my)"),
         // "*.*" of the platform: files without an extension too.
         QStringLiteral("Any File (*)"),
     };
-    spec.defaultsuffix = QStringLiteral("mib");
-    return spec;
+    setup.defaultsuffix = QStringLiteral("mib");
+    return setup;
 }
 
 QString folderprefix(const QString &file)

@@ -73,7 +73,7 @@ inline constexpr const char *importfailednotice =
 int LineOfPosition(const QString &text, int position);
 
 // The import dialog of MIB files, opening in mibpath.
-TFileDialogSpec mibfiledialogspec(const QString &mibpath);
+TFileDialogSetup mibfiledialogsetup(const QString &mibpath);
 
 // The folder of a file, with a trailing separator.
 QString folderprefix(const QString &file);

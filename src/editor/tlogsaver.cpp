@@ -51,12 +51,12 @@ TLogSaver::TLogSaver(TEditorDialogs &dialogs, QString programfolder)
 
 bool TLogSaver::save(const QString &text)
 {
-    TFileDialogSpec spec;
-    spec.startfolder = logsfolder(fprogramfolder);
-    spec.suggestedname = logfilename(fclock());
-    spec.filters = QStringList{QStringLiteral("Oidwright log files (*.log)")};
-    spec.defaultsuffix = QStringLiteral("log");
-    const QString path = fdialogs.choosesavefile(spec);
+    TFileDialogSetup setup;
+    setup.startfolder = logsfolder(fprogramfolder);
+    setup.suggestedname = logfilename(fclock());
+    setup.filters = QStringList{QStringLiteral("Oidwright log files (*.log)")};
+    setup.defaultsuffix = QStringLiteral("log");
+    const QString path = fdialogs.choosesavefile(setup);
     if (path.isEmpty())
         return false;
     try {

@@ -26,21 +26,21 @@ TAnswer ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const
     }
 }
 
-void preparedialog(QFileDialog &d, const TFileDialogSpec &spec)
+void preparedialog(QFileDialog &d, const TFileDialogSetup &setup)
 {
-    if (!spec.title.isEmpty())
-        d.setWindowTitle(spec.title);
-    if (!spec.startfolder.isEmpty())
-        d.setDirectory(spec.startfolder);
+    if (!setup.title.isEmpty())
+        d.setWindowTitle(setup.title);
+    if (!setup.startfolder.isEmpty())
+        d.setDirectory(setup.startfolder);
     // The list shows each file type's caption only; the patterns that
     // follow it in parentheses are what the dialog filters by.
     d.setOption(QFileDialog::HideNameFilterDetails, true);
-    d.setNameFilters(spec.filters);
-    if (!spec.defaultsuffix.isEmpty())
-        d.setDefaultSuffix(spec.defaultsuffix);
-    if (!spec.suggestedname.isEmpty()) {
-        const QFileInfo suggested(spec.suggestedname);
-        if (suggested.isAbsolute() || spec.suggestedname.contains(u'/'))
+    d.setNameFilters(setup.filters);
+    if (!setup.defaultsuffix.isEmpty())
+        d.setDefaultSuffix(setup.defaultsuffix);
+    if (!setup.suggestedname.isEmpty()) {
+        const QFileInfo suggested(setup.suggestedname);
+        if (suggested.isAbsolute() || setup.suggestedname.contains(u'/'))
             d.setDirectory(suggested.absolutePath());
         d.selectFile(suggested.fileName());
     }
@@ -68,37 +68,37 @@ void TWidgetEditorDialogs::showerror(const QString &text)
     QMessageBox::critical(fparent, boxtitle, text);
 }
 
-QString TWidgetEditorDialogs::chooseopenfile(const TFileDialogSpec &spec)
+QString TWidgetEditorDialogs::chooseopenfile(const TFileDialogSetup &setup)
 {
     QFileDialog d(fparent);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
     d.setOption(QFileDialog::ReadOnly, false);
-    preparedialog(d, spec);
+    preparedialog(d, setup);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return {};
     return d.selectedFiles().first();
 }
 
-QStringList TWidgetEditorDialogs::chooseopenfiles(const TFileDialogSpec &spec)
+QStringList TWidgetEditorDialogs::chooseopenfiles(const TFileDialogSetup &setup)
 {
     QFileDialog d(fparent);
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFiles);
-    preparedialog(d, spec);
+    preparedialog(d, setup);
     if (d.exec() != QDialog::Accepted)
         return {};
     return d.selectedFiles();
 }
 
-QString TWidgetEditorDialogs::choosesavefile(const TFileDialogSpec &spec)
+QString TWidgetEditorDialogs::choosesavefile(const TFileDialogSetup &setup)
 {
     QFileDialog d(fparent);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     // The library commands do not ask before replacing a file.
     d.setOption(QFileDialog::DontConfirmOverwrite, true);
-    preparedialog(d, spec);
+    preparedialog(d, setup);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return {};
     return d.selectedFiles().first();

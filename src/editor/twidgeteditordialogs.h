@@ -15,9 +15,9 @@ public:
     TAnswer askconfirmation(const QString &text) override;
     void showinformation(const QString &text) override;
     void showerror(const QString &text) override;
-    QString chooseopenfile(const TFileDialogSpec &spec) override;
-    QStringList chooseopenfiles(const TFileDialogSpec &spec) override;
-    QString choosesavefile(const TFileDialogSpec &spec) override;
+    QString chooseopenfile(const TFileDialogSetup &setup) override;
+    QStringList chooseopenfiles(const TFileDialogSetup &setup) override;
+    QString choosesavefile(const TFileDialogSetup &setup) override;
     bool opendocument(const QString &path) override;
 
 private:

@@ -34,7 +34,7 @@ struct TRecordingDialogs : oidwright::TEditorDialogs {
     std::deque<oidwright::TAnswer> answers;   // for askwarning and askconfirmation
     QStringList files;                         // for the file dialogs, in order
     QStringList warnings, confirmations, informations, errors, documents;
-    std::vector<oidwright::TFileDialogSpec> opendialogs, savedialogs;
+    std::vector<oidwright::TFileDialogSetup> opendialogs, savedialogs;
 
     oidwright::TAnswer next()
     {
@@ -48,21 +48,21 @@ struct TRecordingDialogs : oidwright::TEditorDialogs {
     oidwright::TAnswer askconfirmation(const QString &text) override { confirmations << text; return next(); }
     void showinformation(const QString &text) override { informations << text; }
     void showerror(const QString &text) override { errors << text; }
-    QString chooseopenfile(const oidwright::TFileDialogSpec &spec) override
+    QString chooseopenfile(const oidwright::TFileDialogSetup &setup) override
     {
-        opendialogs.push_back(spec);
+        opendialogs.push_back(setup);
         return files.isEmpty() ? QString() : files.takeFirst();
     }
-    QStringList chooseopenfiles(const oidwright::TFileDialogSpec &spec) override
+    QStringList chooseopenfiles(const oidwright::TFileDialogSetup &setup) override
     {
-        opendialogs.push_back(spec);
+        opendialogs.push_back(setup);
         QStringList all = files;
         files.clear();
         return all;
     }
-    QString choosesavefile(const oidwright::TFileDialogSpec &spec) override
+    QString choosesavefile(const oidwright::TFileDialogSetup &setup) override
     {
-        savedialogs.push_back(spec);
+        savedialogs.push_back(setup);
         return files.isEmpty() ? QString() : files.takeFirst();
     }
     bool opens = true; // what opendocument answers: a handler was found

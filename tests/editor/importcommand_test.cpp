@@ -107,10 +107,10 @@ TEST(LineOfPosition, CountsLineFeedsBeforeThePosition)
 
 TEST(MibFileDialog, OffersTheFourFileTypesInOrder)
 {
-    const TFileDialogSpec spec = mibfiledialogspec(QStringLiteral("/mibs/"));
-    EXPECT_EQ(spec.startfolder, QStringLiteral("/mibs/"));
-    EXPECT_EQ(spec.defaultsuffix, QStringLiteral("mib"));
-    EXPECT_EQ(spec.filters, (QStringList{"MIB Files (*.mib,*.my,*.txt) (*.mib *.my *.txt)",
+    const TFileDialogSetup setup = mibfiledialogsetup(QStringLiteral("/mibs/"));
+    EXPECT_EQ(setup.startfolder, QStringLiteral("/mibs/"));
+    EXPECT_EQ(setup.defaultsuffix, QStringLiteral("mib"));
+    EXPECT_EQ(setup.filters, (QStringList{"MIB Files (*.mib,*.my,*.txt) (*.mib *.my *.txt)",
                                          "mib File (*.mib) (*.mib)", "my File (*.my) (*.my)", "Any File (*)"}));
 }
 

@@ -53,10 +53,10 @@ TEST_F(ImportWindow, CancelledDialogImportsNothing)
     form->mibpath = QStringLiteral("/somewhere/");
     form->MIB1Click();
     ASSERT_EQ(dialogs->opendialogs.size(), 1u);
-    const TFileDialogSpec &spec = dialogs->opendialogs[0];
-    EXPECT_EQ(spec.startfolder, QStringLiteral("/somewhere/"));
-    EXPECT_EQ(spec.filters, mibfiledialogspec(QString()).filters);
-    EXPECT_EQ(spec.defaultsuffix, QStringLiteral("mib"));
+    const TFileDialogSetup &setup = dialogs->opendialogs[0];
+    EXPECT_EQ(setup.startfolder, QStringLiteral("/somewhere/"));
+    EXPECT_EQ(setup.filters, mibfiledialogsetup(QString()).filters);
+    EXPECT_EQ(setup.defaultsuffix, QStringLiteral("mib"));
     EXPECT_FALSE(form->listchanged);
     EXPECT_EQ(form->mibpath, QStringLiteral("/somewhere/"));
 }

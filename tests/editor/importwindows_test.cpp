@@ -171,12 +171,12 @@ TEST_F(Windows, LogIsSavedAsWindowsTextBesideTheProgram)
     // Cancelled: nothing written, but the folder is there.
     log.Button2->click();
     ASSERT_EQ(dialogs.savedialogs.size(), 1u);
-    const TFileDialogSpec spec = dialogs.savedialogs[0];
-    EXPECT_EQ(spec.startfolder, program.filePath(QStringLiteral("logs")));
-    EXPECT_TRUE(QFileInfo(spec.startfolder).isDir());
-    EXPECT_EQ(spec.suggestedname, QStringLiteral("MIB-Import-20160315-142501"));
-    EXPECT_EQ(spec.filters, QStringList{QStringLiteral("Oidwright log files (*.log)")});
-    EXPECT_EQ(spec.defaultsuffix, QStringLiteral("log"));
+    const TFileDialogSetup setup = dialogs.savedialogs[0];
+    EXPECT_EQ(setup.startfolder, program.filePath(QStringLiteral("logs")));
+    EXPECT_TRUE(QFileInfo(setup.startfolder).isDir());
+    EXPECT_EQ(setup.suggestedname, QStringLiteral("MIB-Import-20160315-142501"));
+    EXPECT_EQ(setup.filters, QStringList{QStringLiteral("Oidwright log files (*.log)")});
+    EXPECT_EQ(setup.defaultsuffix, QStringLiteral("log"));
     EXPECT_FALSE(QFile::exists(target));
 
     // The user's edits are saved as they stand; an existing file is replaced.
@@ -189,7 +189,7 @@ TEST_F(Windows, LogIsSavedAsWindowsTextBesideTheProgram)
     EXPECT_TRUE(dialogs.errors.isEmpty());
     // Within the same second the same name is suggested.
     ASSERT_EQ(dialogs.savedialogs.size(), 2u);
-    EXPECT_EQ(dialogs.savedialogs[1].suggestedname, spec.suggestedname);
+    EXPECT_EQ(dialogs.savedialogs[1].suggestedname, setup.suggestedname);
 }
 
 TEST_F(Windows, LogFolderFallsBackToTheUsersDataFolder)

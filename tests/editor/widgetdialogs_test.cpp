@@ -35,9 +35,9 @@ QStringList shownfiletypes(const std::function<void(TWidgetEditorDialogs &)> &op
 TEST(WidgetFileDialogs, FileTypeListShowsTheCaptionsWithoutDoubledPatterns)
 {
     editortest::ensureapplication();
-    EXPECT_EQ(shownfiletypes([](TWidgetEditorDialogs &d) { d.chooseopenfiles(mibfiledialogspec(QString())); }),
+    EXPECT_EQ(shownfiletypes([](TWidgetEditorDialogs &d) { d.chooseopenfiles(mibfiledialogsetup(QString())); }),
               (QStringList{"MIB Files (*.mib,*.my,*.txt)", "mib File (*.mib)", "my File (*.my)", "Any File"}));
-    TFileDialogSpec library;
+    TFileDialogSetup library;
     library.filters = QStringList{QStringLiteral("Zelquor SNMP Library (*.oidlib)")};
     EXPECT_EQ(shownfiletypes([&](TWidgetEditorDialogs &d) { d.choosesavefile(library); }),
               QStringList{"Zelquor SNMP Library"});
