@@ -109,6 +109,12 @@ done
 echo
 echo "fuzz run of ${seconds}s per target ($build):"
 printf '  %s\n' "${summary[@]}"
+failed=0
+for line in "${summary[@]}"; do
+  case $line in *" 0 new findings") ;; *) failed=$((failed + 1)) ;; esac
+done
+[ "$status" -ne 0 ] && [ "$failed" -eq 0 ] && failed=1
+echo "fuzz: $(( ${#summary[@]} - failed )) passed, $failed failed"
 if [ "$status" -ne 0 ]; then
   echo "FUZZING FOUND PROBLEMS: see build-fuzz/findings/ and the logs above" >&2
 fi
