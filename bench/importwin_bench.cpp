@@ -12,6 +12,9 @@
 //   (FILE...: import these instead of generated modules)
 //   oidwright_importwin_bench [--objects N] [--files N] --write DIR
 //   (only writes the generated modules into DIR)
+//   oidwright_importwin_bench --once [--windows] [FILE...]
+//   (one window-side import, without or with the windows, and no timing: for
+//   running under a profiler)
 
 #include "bench/mibgen.h"
 #include "editor/mibprogress.h"
@@ -107,6 +110,8 @@ int main(int argc, char **argv)
     int runs = 5;
     QStringList files;
     QString writeto;
+    bool once = false;
+    bool oncewithwindows = false;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--objects") && i + 1 < args.size())
@@ -115,6 +120,10 @@ int main(int argc, char **argv)
             filecount = args[++i].toInt();
         else if (args[i] == QStringLiteral("--runs") && i + 1 < args.size())
             runs = args[++i].toInt();
+        else if (args[i] == QStringLiteral("--once"))
+            once = true;
+        else if (args[i] == QStringLiteral("--windows"))
+            oncewithwindows = true;
         else if (args[i] == QStringLiteral("--write") && i + 1 < args.size())
             writeto = args[++i];
         else
@@ -177,6 +186,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "oidwright-cli failed (%d)\n", p.exitCode());
         return s;
     };
+
+    if (once) {
+        std::printf("entries: %d\n", windowrun(oncewithwindows).second);
+        return 0;
+    }
 
     // One of each first, to warm the file cache and the heap.
     const int entries = windowrun().second;

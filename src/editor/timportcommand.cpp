@@ -241,12 +241,9 @@ void TImportCommand::ImportProgress(const void *, const QString &msg, const QStr
         fui.hideprogress();
         return;
     }
-    if (!fcurrentmibfile.isEmpty()) {
-        const QString caption = QStringLiteral("Importing ") + fcurrentmibfile;
-        if (caption != fshowncaption) {
-            fui.setprogresscaption(caption);
-            fshowncaption = caption;
-        }
+    if (!fcurrentmibfile.isEmpty() && fcurrentmibfile != fcaptionfile) {
+        fui.setprogresscaption(QStringLiteral("Importing ") + fcurrentmibfile);
+        fcaptionfile = fcurrentmibfile;
     }
     fpending = true;
     fpendingsearch = msg != counterprog;

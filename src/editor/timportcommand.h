@@ -139,7 +139,7 @@ private:
     std::function<qint64()> fclock;
     qint64 finterval = 30;
     std::optional<qint64> flastupdate;
-    QString fshowncaption;
+    QString fcaptionfile; // the file the progress caption names
     // The last progress report not shown yet.
     bool fpending = false;
     bool fpendingsearch = false; // it names a module being searched for

@@ -69,12 +69,14 @@ public:
     bool run();
 
 private:
+    struct tparentwalk;
     struct tchain {
         QList<const tmibentry *> elements; // the object first, its highest existing ancestor last
         // When head is set, the chain is head followed by *tail (the cached
         // walk of its parent) and elements is empty.
         const tmibentry *head = nullptr;
         const QList<const tmibentry *> *tail = nullptr;
+        const tparentwalk *walk = nullptr; // whose chain.elements tail is
         bool rooted = false;
         QString unresolved; // the first parent name that was not found
 
@@ -95,6 +97,10 @@ private:
         bool cycle = false;
         QString oid; // chainOid(chain)
         QStringList names; // the names of chain.elements
+        const tparentwalk *above = nullptr; // the walk this one extends, if any
+        // The status-line text of chain.elements, highest first, made at
+        // the first line that needs it: every column of a table shares it.
+        mutable std::optional<QString> trace;
     };
 
     void parseModule(const QString &path, bool keep, const std::function<void()> &loaded = {});
@@ -111,6 +117,9 @@ private:
     tchain parentChain(const tmibentry &object, QString *oid);
     static QString chainOid(const tchain &chain);
     static void appendOwnNumbers(QString &oid, const tmibentry &el);
+    static void appendTrace(QString &line, const tmibentry &el);
+    static const QString &walkTrace(const tparentwalk &walk);
+    static QString traceLine(const tmibentry &object, const tchain &chain);
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
     bool isSequence(const tmibentry &parent);
@@ -342,6 +351,7 @@ const timportrun::tparentwalk &timportrun::parentWalk(const tmibentry &parent)
             above = nullptr;
     }
     if (above) {
+        walk.above = above;
         walk.chain.elements.reserve(above->chain.elements.size() + 1);
         walk.chain.elements << &parent;
         walk.chain.elements << above->chain.elements;
@@ -388,6 +398,7 @@ timportrun::tchain timportrun::parentChain(const tmibentry &object, QString *oid
     tchain chain;
     chain.head = &object;
     chain.tail = &walk->chain.elements;
+    chain.walk = walk;
     chain.unresolved = walk->chain.unresolved;
     chain.rooted = !walk->cycle && (walk->sawiso || asciicase::equals(parentname, u"ISO"));
     // Room for the object's own numbers and the ".0" of a scalar.
@@ -404,6 +415,65 @@ void timportrun::appendOwnNumbers(QString &oid, const tmibentry &el)
         char16_t digits[20];
         oid.append(u'.').append(textfile::decimal(el.valuenumber(k), digits));
     }
+}
+
+// One element of an object's status line: "name(value,value) -> ".
+void timportrun::appendTrace(QString &line, const tmibentry &el)
+{
+    line += el.name();
+    line += u'(';
+    const QStringList &value = el.value();
+    for (qsizetype v = 0; v < value.size(); ++v) {
+        if (v > 0)
+            line += u',';
+        line += value.at(v);
+    }
+    line += QLatin1StringView(") -> ");
+}
+
+// The text of walk.chain.elements, highest first: the text of the walk it
+// extends followed by its first element.
+const QString &timportrun::walkTrace(const tparentwalk &walk)
+{
+    if (!walk.trace) {
+        QString text;
+        if (walk.above) {
+            const QString &above = walkTrace(*walk.above);
+            text.reserve(above.size() + 48);
+            text += above;
+            appendTrace(text, *walk.chain.elements.first());
+        } else {
+            for (qsizetype e = walk.chain.elements.size() - 1; e >= 0; --e)
+                appendTrace(text, *walk.chain.elements.at(e));
+        }
+        walk.trace = std::move(text);
+    }
+    return *walk.trace;
+}
+
+// "object:  " and the chain's elements, its last element first.
+QString timportrun::traceLine(const tmibentry &object, const tchain &chain)
+{
+    QString line;
+    if (!chain.walk) {
+        line.reserve(object.name().size() + 3 + chain.count() * 32);
+        line += object.name();
+        line += QLatin1StringView(":  ");
+        for (qsizetype e = chain.count() - 1; e >= 0; --e)
+            appendTrace(line, *chain.at(e));
+        return line;
+    }
+    const QString &trace = walkTrace(*chain.walk);
+    const tmibentry &head = *chain.at(0);
+    qsizetype headsize = head.name().size() + 6;
+    for (const QString &v : head.value())
+        headsize += v.size() + 1;
+    line.reserve(object.name().size() + 3 + trace.size() + headsize);
+    line += object.name();
+    line += QLatin1StringView(":  ");
+    line += trace;
+    appendTrace(line, head);
+    return line;
 }
 
 QString timportrun::chainOid(const tchain &chain)
@@ -508,8 +578,15 @@ void timportrun::convert(int index)
 {
     if (hasProgress(flib)) {
         const int count = freader.getvaluecount();
-        progressOf(flib, QStringLiteral("counterprog"),
-                   QStringLiteral("raw counter %1/%2").arg(index + 1).arg(count));
+        // Made for every value, so built in place rather than with arg().
+        char16_t digits[20];
+        QString detail;
+        detail.reserve(40);
+        detail += QLatin1StringView("raw counter ");
+        detail += textfile::decimal(index + 1, digits);
+        detail += u'/';
+        detail += textfile::decimal(count, digits);
+        progressOf(flib, QStringLiteral("counterprog"), detail);
     }
     const tmibentry &object = *freader.getvalue(index);
     if (object.imported() || object.typ() != objectType)
@@ -631,27 +708,8 @@ void timportrun::convert(int index)
     mibimport::syncLookups(flib, *added, object, freader, flookupindex);
     stat.addoid(added->name, added->oid, 2);
 
-    if (verboseOf(flib) >= 2 && hasStatus(flib)) {
-        // The chain's last element comes first; appended in that order into
-        // one buffer, so that the line is not copied once per element.
-        QString line;
-        line.reserve(object.name().size() + 3 + chain.count() * 32);
-        line += object.name();
-        line += QLatin1StringView(":  ");
-        for (qsizetype e = chain.count() - 1; e >= 0; --e) {
-            const tmibentry *el = chain.at(e);
-            line += el->name();
-            line += u'(';
-            const QStringList &value = el->value();
-            for (qsizetype v = 0; v < value.size(); ++v) {
-                if (v > 0)
-                    line += u',';
-                line += value.at(v);
-            }
-            line += QLatin1StringView(") -> ");
-        }
-        statusOf(flib, line);
-    }
+    if (verboseOf(flib) >= 2 && hasStatus(flib))
+        statusOf(flib, traceLine(object, chain));
 }
 
 } // namespace

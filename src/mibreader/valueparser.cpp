@@ -175,6 +175,14 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     const QString name = e->name();
     const QString typ = e->typ();
     addvalue(std::move(e));
-    if (fverbose >= 2 && fonstatus) // the line is built only when someone reads it
-        status(QStringLiteral("Value: ") + name + QStringLiteral(" (") + typ + u')');
+    if (fverbose >= 2 && fonstatus) { // the line is built only when someone reads it
+        QString line;
+        line.reserve(10 + name.size() + typ.size());
+        line += QLatin1StringView("Value: ");
+        line += name;
+        line += QLatin1StringView(" (");
+        line += typ;
+        line += u')';
+        status(line);
+    }
 }

@@ -364,4 +364,22 @@ TEST_F(ImportTest, LongLinesOfParentsResolve)
             EXPECT_EQ(e->description, QStringLiteral("At depth %1.").arg(i));
         }
     }
+    // The status line of each value names its whole chain, highest first,
+    // the same whether the chain came from kept walks or was walked in full.
+    QString above;
+    for (int i = 150; i <= 600; i += 150) {
+        SCOPED_TRACE(i);
+        const QString head = QStringLiteral("zqValue%1:  ").arg(i);
+        const auto line = std::find_if(status.cbegin(), status.cend(), [&](const QString &s) { return s.startsWith(head); });
+        ASSERT_NE(line, status.cend());
+        const QString own = QStringLiteral("zqValue%1(zqDeep%1,???) -> ").arg(i);
+        ASSERT_TRUE(line->endsWith(own)) << qPrintable(line->right(200));
+        const QString chain = line->mid(head.size(), line->size() - head.size() - own.size());
+        EXPECT_TRUE(chain.startsWith(QStringLiteral("org(iso,???) -> dod(org,???) -> ")));
+        EXPECT_EQ(chain.count(QStringLiteral(" -> ")), 7 + i);
+        EXPECT_TRUE(chain.endsWith(QStringLiteral("zqDeep%1(zqDeep%2,???) -> ").arg(i).arg(i - 1)));
+        if (!above.isEmpty())
+            EXPECT_TRUE(chain.startsWith(above));
+        above = chain;
+    }
 }
