@@ -313,6 +313,19 @@ quint32 caselesstexthash(QStringView s)
     return seededhash(buffer, bytes);
 }
 
+tmibfile::itemrecord::itemrecord(tmibfile &reader) : freader(reader)
+{
+    if (reader.fitemsinuse == reader.fitems.size())
+        reader.fitems.push_back(std::make_unique<tmibitem>());
+    fitem = reader.fitems[reader.fitemsinuse++].get();
+    fitem->kind = liEnd;
+    assigntext(fitem->text, QStringView());
+    fitem->number = 0;
+    fitem->charakter = QChar();
+    fitem->reserved = rkNone;
+    fitem->floatnumber = 0;
+}
+
 QString tmibfile::sharedtext(const QString &s)
 {
     const auto it = fsharedtexts.constFind(s);

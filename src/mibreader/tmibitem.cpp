@@ -298,6 +298,18 @@ void assigntext(QString &t, QStringView v)
     }
 }
 
+void copyitem(tmibitem &to, const tmibitem &from)
+{
+    if (&to == &from)
+        return;
+    to.kind = from.kind;
+    assigntext(to.text, from.text);
+    to.number = from.number;
+    to.charakter = from.charakter;
+    to.reserved = from.reserved;
+    to.floatnumber = from.floatnumber;
+}
+
 void appendnumber(QString &out, qint64 v)
 {
     char16_t digits[20];

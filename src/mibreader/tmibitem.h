@@ -110,6 +110,8 @@ qint32 strtoint32(QStringView s, bool *ok = nullptr);
 // Sets t to v. t's buffer is reused when t holds it alone and it is large
 // enough; otherwise t gets a buffer of its own.
 void assigntext(QString &t, QStringView v);
+// Copies every field of from into to, the text as by assigntext.
+void copyitem(tmibitem &to, const tmibitem &from);
 // Appends decimal(v) to out.
 void appendnumber(QString &out, qint64 v);
 // Replaces every occurrence of from by to (exact case).

@@ -7,7 +7,9 @@
 
 void tmibfile::parsetypeassignment(const tmibitem &first)
 {
-    tmibitem item = first;
+    const itemrecord record(*this);
+    tmibitem &item = *record;
+    copyitem(item, first);
     const QString name = QStringView(item.text).toString();
     nextitem(item);
     if (isreserved(item, rkMacro)) {
@@ -73,7 +75,8 @@ void tmibfile::parsetypeinto(tasntype &t, QString *lookups)
     } guard(fdepth);
     if (fdepth > maxtypedepth)
         niceposerror(QStringLiteral("Type nested too deeply."));
-    tmibitem item;
+    const itemrecord record(*this);
+    tmibitem &item = *record;
     nextitem(item);
     if (item.kind == liReservedWord)
         parsebuiltintype(t, item);
@@ -286,7 +289,8 @@ void tmibfile::parseconstraint(tasntype &t, QString *lookups)
     if (!mayopenconstraint())
         return; // the item would only be read and put back
     const int saved = fpos;
-    tmibitem item;
+    const itemrecord record(*this);
+    tmibitem &item = *record;
     nextitem(item);
     if (ispunct(item, u'(')) {
         int depth = 1;

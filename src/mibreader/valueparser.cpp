@@ -37,7 +37,9 @@ void tmibfile::concatbraces(tmibitem &item, QString &out)
 
 void tmibfile::parsevalueassignment(const tmibitem &first)
 {
-    tmibitem item = first;
+    const itemrecord record(*this);
+    tmibitem &item = *record;
+    copyitem(item, first);
     if (item.kind != liIdentifier)
         niceposerror(QStringLiteral("Identifier expected."));
     auto e = std::make_unique<tmibentry>();
