@@ -378,8 +378,9 @@ TEST_F(ImportTest, LongLinesOfParentsResolve)
         EXPECT_TRUE(chain.startsWith(QStringLiteral("org(iso,???) -> dod(org,???) -> ")));
         EXPECT_EQ(chain.count(QStringLiteral(" -> ")), 7 + i);
         EXPECT_TRUE(chain.endsWith(QStringLiteral("zqDeep%1(zqDeep%2,???) -> ").arg(i).arg(i - 1)));
-        if (!above.isEmpty())
+        if (!above.isEmpty()) {
             EXPECT_TRUE(chain.startsWith(above));
+        }
         above = chain;
     }
 }
