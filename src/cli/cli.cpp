@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/arguments.h"
 #include "cli/htmlcommand.h"
 
 #include "import/importcache.h"
@@ -94,7 +95,6 @@ toptions parseArguments(const QStringList &args)
     toptions o;
     if (args.isEmpty())
         throw eusage(QStringLiteral("a command is required"));
-    qsizetype i = 0;
     const QString command = args[0];
     if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
         o.help = true;
@@ -106,61 +106,34 @@ toptions parseArguments(const QStringList &args)
     }
     if (command != QStringLiteral("import"))
         throw eusage(QStringLiteral("unknown command \"%1\"").arg(command));
-    ++i;
 
-    bool optionsended = false;
-    for (; i < args.size(); ++i) {
-        const QString arg = args[i];
-        if (optionsended || !arg.startsWith(QStringLiteral("-")) || arg == QStringLiteral("-")) {
-            o.files << arg;
-            continue;
-        }
-        if (arg == QStringLiteral("--")) {
-            optionsended = true;
-            continue;
-        }
-        QString name = arg;
-        std::optional<QString> inlinevalue;
-        const qsizetype eq = arg.indexOf(u'=');
-        if (arg.startsWith(QStringLiteral("--")) && eq > 0) {
-            name = arg.left(eq);
-            inlinevalue = arg.mid(eq + 1);
-        }
-        auto value = [&]() -> QString {
-            if (inlinevalue)
-                return *inlinevalue;
-            if (i + 1 >= args.size())
-                throw eusage(QStringLiteral("option %1 needs a value").arg(name));
-            return args[++i];
-        };
-        auto flag = [&](bool &target) {
-            if (inlinevalue)
-                throw eusage(QStringLiteral("option %1 takes no value").arg(name));
-            target = true;
-        };
-        if (name == QStringLiteral("--into"))
-            o.into = value();
-        else if (name == QStringLiteral("--user-folder"))
-            o.userfolder = value();
-        else if (name == QStringLiteral("--mib-folder"))
-            o.mibfolders << value();
-        else if (name == QStringLiteral("--keep-going"))
-            flag(o.keepgoing);
-        else if (name == QStringLiteral("--std-folder"))
-            o.stdfolder = value();
-        else if (name == QStringLiteral("--output"))
-            o.output = value();
-        else if (name == QStringLiteral("--report"))
-            flag(o.report);
-        else if (name == QStringLiteral("--verbose"))
-            flag(o.verbose);
-        else if (name == QStringLiteral("--help") || name == QStringLiteral("-h"))
-            flag(o.help);
-        else if (name == QStringLiteral("--version"))
-            flag(o.version);
-        else
-            throw eusage(QStringLiteral("unknown option \"%1\"").arg(arg));
-    }
+    const auto option = [](const char *name, const char *value = nullptr) {
+        return QCommandLineOption(QString::fromLatin1(name), QString(), QString::fromLatin1(value));
+    };
+    const QCommandLineOption into = option("into", "LIB"), userfolder = option("user-folder", "DIR"),
+                             mibfolder = option("mib-folder", "DIR"), stdfolder = option("std-folder", "DIR"),
+                             output = option("output", "OUT"), keepgoing = option("keep-going"),
+                             report = option("report"), verbose = option("verbose"), help = option("help"),
+                             version = option("version");
+    QCommandLineParser parser;
+    parser.addOptions({into, userfolder, mibfolder, stdfolder, output, keepgoing, report, verbose, help, version});
+    const targuments read = readarguments(parser, args.mid(1), {QStringLiteral("-h")}, false);
+    if (!read.error.isEmpty())
+        throw eusage(read.error);
+    const auto optional = [&parser](const QCommandLineOption &o) {
+        return parser.isSet(o) ? std::optional(parser.value(o)) : std::nullopt;
+    };
+    o.help = read.help || parser.isSet(help);
+    o.version = parser.isSet(version);
+    o.report = parser.isSet(report);
+    o.verbose = parser.isSet(verbose);
+    o.keepgoing = parser.isSet(keepgoing);
+    o.mibfolders = parser.values(mibfolder);
+    o.into = optional(into);
+    o.userfolder = optional(userfolder);
+    o.stdfolder = optional(stdfolder);
+    o.output = optional(output);
+    o.files = parser.positionalArguments();
     if (!o.help && !o.version && !o.output)
         throw eusage(QStringLiteral("--output is required"));
     return o;

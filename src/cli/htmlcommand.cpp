@@ -1,5 +1,6 @@
 #include "cli/htmlcommand.h"
 
+#include "cli/arguments.h"
 #include "cli/cli.h"
 #include "htmlexport/htmlpage.h"
 #include "oidlibrary/toidfile.h"
@@ -8,7 +9,6 @@
 #include "xml/xmldocument.h"
 
 #include <exception>
-#include <optional>
 
 namespace oidcli {
 
@@ -35,30 +35,20 @@ int runhtml(const QStringList &args, QTextStream &out, QTextStream &err)
         err.flush();
         return int(exitError);
     };
-    std::optional<QString> output;
-    QStringList files;
-    bool optionsended = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (optionsended || !arg.startsWith(u'-') || arg == QStringLiteral("-")) {
-            files << arg;
-        } else if (arg == QStringLiteral("--")) {
-            optionsended = true;
-        } else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
-            out << htmlhelp;
-            out.flush();
-            return exitOk;
-        } else if (arg == QStringLiteral("--output")) {
-            if (i + 1 >= args.size())
-                return usage(QStringLiteral("option --output needs a value"));
-            output = args[++i];
-        } else if (arg.startsWith(QStringLiteral("--output="))) {
-            output = arg.mid(9);
-        } else {
-            return usage(QStringLiteral("unknown option \"%1\"").arg(arg));
-        }
+    QCommandLineParser parser;
+    const QCommandLineOption outputoption(QStringLiteral("output"), QString(), QStringLiteral("PAGE"));
+    parser.addOption(outputoption);
+    const targuments read = readarguments(parser, args, {QStringLiteral("-h"), QStringLiteral("--help")}, true);
+    if (!read.error.isEmpty())
+        return usage(read.error);
+    if (read.help) {
+        out << htmlhelp;
+        out.flush();
+        return exitOk;
     }
-    if (!output || output->isEmpty())
+    const QString output = parser.value(outputoption);
+    const QStringList files = parser.positionalArguments();
+    if (output.isEmpty())
         return usage(QStringLiteral("--output is required"));
     if (files.size() != 1)
         return usage(QStringLiteral("html needs exactly one library"));
@@ -84,7 +74,7 @@ int runhtml(const QStringList &args, QTextStream &out, QTextStream &err)
         return fail(QStringLiteral("%1:1: %2").arg(libfile, QString::fromUtf8(e.what())));
     }
     try {
-        htmlexport::writehtmlpage(lib, *output);
+        htmlexport::writehtmlpage(lib, output);
     } catch (const textfile::efileerror &e) {
         return fail(QStringLiteral("%1:1: %2").arg(e.filename(), e.message()));
     }

@@ -191,6 +191,104 @@ TEST_F(CliTest, CommandLineErrorsHelpAndVersion)
     }
 }
 
+// Whole usage lines: the first fault in argument order is the one reported,
+// option forms are taken exactly as written, and a good line reaches the
+// import with its files and folders in order.
+TEST_F(CliTest, UsageLinesAreReadInArgumentOrder)
+{
+    const QString tryhelp = QStringLiteral("\nTry 'oidwright-cli --help' for more information.\n");
+    const auto usage = [&](const char *message) { return QStringLiteral("oidwright-cli: ") + QString::fromUtf8(message) + tryhelp; };
+    const QString stdf = stdFolder();
+    // Two extra folders that both hold ZQ-SMI, of different enterprise
+    // numbers: the first one given wins.
+    const QString file = dir.filePath(QStringLiteral("ZQ-BASIC-MIB.mib"));
+    ASSERT_TRUE(QFile::copy(basic(), file));
+    QTemporaryDir a, b;
+    for (const auto &[folder, number] : {std::pair{&a, "777"}, std::pair{&b, "888"}})
+        writeText(folder->filePath(QStringLiteral("ZQ-SMI.mib")),
+                  QByteArray("ZQ-SMI DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM ZELQUOR-STANDARD-MIB;\n"
+                             "zelquor OBJECT IDENTIFIER ::= { enterprises ")
+                      + number + " }\nEND\n");
+    const QString cantopen = QStringLiteral(":1: Cannot open file \"%1\". No such file or directory\n");
+
+    const struct {
+        QStringList args;
+        int code;
+        QString err;         // the whole of stderr
+        const char *out;     // the start of stdout
+        const char *oid = nullptr; // the start of the first entry's OID when OUT is written
+    } rows[] = {
+        // Several faults: the first one counts, whatever its kind.
+        {{"import", "--bogus", "--report=1", "--output"}, 2, usage("unknown option \"--bogus\""), ""},
+        {{"import", "--report=1", "--bogus", "--output"}, 2, usage("option --report takes no value"), ""},
+        {{"import", "--bogus", "--output"}, 2, usage("unknown option \"--bogus\""), ""},
+        {{"import", "--verbose=", "--into"}, 2, usage("option --verbose takes no value"), ""},
+        {{"import", "--output", output, "--help", "-x", "--foo=bar"}, 2, usage("unknown option \"-x\""), ""},
+        {{"import", "--foo=bar", "-x"}, 2, usage("unknown option \"--foo=bar\""), ""},
+        {{"import", "x.mib", "--keep-going=yes", "--into"}, 2, usage("option --keep-going takes no value"), ""},
+        {{"import", "x.mib", "--output", output, "--into"}, 2, usage("option --into needs a value"), ""},
+        // Forms: only --NAME, --NAME=VALUE and -h.
+        {{"import", "--help=x"}, 2, usage("option --help takes no value"), ""},
+        {{"import", "--version=1"}, 2, usage("option --version takes no value"), ""},
+        {{"import", "-h=x"}, 2, usage("unknown option \"-h=x\""), ""},
+        {{"import", "--h"}, 2, usage("unknown option \"--h\""), ""},
+        {{"import", "-hh"}, 2, usage("unknown option \"-hh\""), ""},
+        {{"import", "-help"}, 2, usage("unknown option \"-help\""), ""},
+        {{"import", "-output", output}, 2, usage("unknown option \"-output\""), ""},
+        {{"import", "--=x"}, 2, usage("unknown option \"--=x\""), ""},
+        {{"import", "---output", output}, 2, usage("unknown option \"---output\""), ""},
+        {{"import", "--Output", output}, 2, usage("unknown option \"--Output\""), ""},
+        {{"--help=x"}, 2, usage("unknown command \"--help=x\""), ""},
+        {{"-x"}, 2, usage("unknown command \"-x\""), ""},
+        {{"import"}, 2, usage("--output is required"), ""},
+        {{"import", "--", "--output", output}, 2, usage("--output is required"), ""},
+        // Help and version: a flag among others, the whole line still read.
+        {{"-h", "--bogus"}, 0, QString(), "Usage: oidwright-cli import"},
+        {{"--version", "--bogus"}, 0, QString(), "oidwright-cli 3.5.6\n"},
+        {{"import", "--bogus", "--help"}, 2, usage("unknown option \"--bogus\""), ""},
+        {{"import", "--help", "--bogus"}, 2, usage("unknown option \"--bogus\""), ""},
+        {{"import", "-h", "--output"}, 2, usage("option --output needs a value"), ""},
+        {{"import", "x.mib", "-h"}, 0, QString(), "Usage: oidwright-cli import"},
+        {{"import", "--version", "--help"}, 0, QString(), "Usage: oidwright-cli import"},
+        {{"import", "--verbose", "--version"}, 0, QString(), "oidwright-cli 3.5.6\n"},
+        // Values: the next argument whatever it is, or after "=" (also empty).
+        {{"import", "--std-folder", stdf, "--output=", file}, 2, QStringLiteral(":1: Cannot write file \"\". No such file or directory\n"), ""},
+        {{"import", "--std-folder", stdf, "--output", output, "--user-folder", "-h", file}, 0, QString(), "", "1.3.6.1.4.1.64999."},
+        {{"import", "--std-folder", stdf, "--output", output, "--into", "--", file}, 2, "--" + cantopen.arg("--"), ""},
+        {{"import", "--output=" + output, "--std-folder=" + stdf, "--into=a=b"}, 2, "a=b" + cantopen.arg("a=b"), ""},
+        // Files: "-" is one, "--" ends the options, options may follow files.
+        {{"import", "--output", output, "-"}, 2, "-" + cantopen.arg("-"), ""},
+        {{"import", "--output", output, "--", "-x", "--help"}, 2, "-x" + cantopen.arg("-x"), ""},
+        {{"import", "--output", output, "--", "--", file}, 2, "--" + cantopen.arg("--"), ""},
+        {{"import", file, "--std-folder", stdf, "--output", output}, 0, QString(), "", "1.3.6.1.4.1.64999."},
+        // --mib-folder keeps its order; other values: the last one counts.
+        {{"import", "--std-folder", stdf, "--mib-folder", a.path(), "--mib-folder=" + b.path(), "--output", output, file},
+         0, QString(), "", "1.3.6.1.4.1.777."},
+        {{"import", "--std-folder", stdf, "--mib-folder=" + b.path(), "--mib-folder", a.path(), "--output", output, file},
+         0, QString(), "", "1.3.6.1.4.1.888."},
+        {{"import", "--std-folder", stdf, "--user-folder", a.path(), "--user-folder=" + b.path(), "--output", output, file},
+         0, QString(), "", "1.3.6.1.4.1.888."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.args.join(u' ').toStdString());
+        QFile::remove(output);
+        const tresult r = run(row.args);
+        EXPECT_EQ(r.code, row.code);
+        EXPECT_EQ(r.err, row.err);
+        const QString outstart = QString::fromUtf8(row.out);
+        EXPECT_EQ(r.out.left(outstart.size()), outstart);
+        if (row.code == 2)
+            EXPECT_EQ(r.out, QString());
+        EXPECT_EQ(QFileInfo::exists(output), row.oid != nullptr);
+        if (row.oid) {
+            TOidFile lib;
+            ASSERT_EQ(lib.loadfromfile(output), QString());
+            ASSERT_GT(lib.count(), 0);
+            EXPECT_TRUE(lib.GetOidData(0)->oid.startsWith(QString::fromUtf8(row.oid))) << lib.GetOidData(0)->oid.toStdString();
+        }
+    }
+}
+
 TEST_F(CliTest, ProgramHonoursOidwrightHome)
 {
     QProcess p;

@@ -106,6 +106,55 @@ TEST_F(CliHtmlTest, ErrorsWriteNothing)
     }
 }
 
+// Whole usage lines of html: the first fault in argument order counts,
+// --help stops reading, and html knows only --output and help.
+TEST_F(CliHtmlTest, UsageLinesAreReadInArgumentOrder)
+{
+    const auto usage = [](const char *message) {
+        return QStringLiteral("oidwright-cli: ") + QString::fromUtf8(message)
+               + QStringLiteral("\nTry 'oidwright-cli html --help' for more information.\n");
+    };
+    const QString cantopen = QStringLiteral(":1: Cannot open file \"%1\". No such file or directory\n");
+    const struct {
+        QStringList args;
+        int code;
+        QString err;      // the whole of stderr
+        bool help;        // stdout is the help
+        bool written;
+    } rows[] = {
+        {{"--bogus", "--output"}, 2, usage("unknown option \"--bogus\""), false, false},
+        {{"--output=" + page, "--report=1", "--output"}, 2, usage("unknown option \"--report=1\""), false, false},
+        {{"--output=" + page, "--output"}, 2, usage("option --output needs a value"), false, false},
+        {{"--help=x"}, 2, usage("unknown option \"--help=x\""), false, false},
+        {{"--version"}, 2, usage("unknown option \"--version\""), false, false},
+        {{"-x", "--help"}, 2, usage("unknown option \"-x\""), false, false},
+        {{"-help"}, 2, usage("unknown option \"-help\""), false, false},
+        {{"--h"}, 2, usage("unknown option \"--h\""), false, false},
+        {{"-output", page, lib}, 2, usage("unknown option \"-output\""), false, false},
+        {{"--output=", lib}, 2, usage("--output is required"), false, false},
+        {{"--output", "", lib}, 2, usage("--output is required"), false, false},
+        {{"--help", "--bogus", "--output"}, 0, QString(), true, false},
+        {{lib, "-h", "-x"}, 0, QString(), true, false},
+        {{"--output", page, "-"}, 2, "-" + cantopen.arg("-"), false, false},
+        {{"--output", page, "--", "-x"}, 2, "-x" + cantopen.arg("-x"), false, false},
+        {{"--output", page, "--", "--help"}, 2, "--help" + cantopen.arg("--help"), false, false},
+        {{"--output", page, "--", lib, "--output"}, 2, usage("html needs exactly one library"), false, false},
+        {{lib, "--output", page}, 0, QString(), false, true},
+        {{"--output", "-h", lib, "--output=" + page}, 0, QString(), false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.args.join(u' ').toStdString());
+        QFile::remove(page);
+        const tresult r = run(QStringList{QStringLiteral("html")} + row.args);
+        EXPECT_EQ(r.code, row.code);
+        EXPECT_EQ(r.err, row.err);
+        EXPECT_EQ(r.out.startsWith(QStringLiteral("Usage: oidwright-cli html")), row.help) << r.out.toStdString();
+        if (!row.help)
+            EXPECT_EQ(r.out, QString());
+        EXPECT_EQ(QFile::exists(page), row.written);
+    }
+}
+
 TEST_F(CliHtmlTest, HelpNamesTheCommand)
 {
     const tresult r = run({QStringLiteral("html"), QStringLiteral("--help")});
