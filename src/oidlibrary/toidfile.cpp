@@ -334,6 +334,11 @@ QString TOidFile::loadfromfile(const QString &name)
     if (version != u"1" && version != u"2")
         return QStringLiteral("Unsupported oid library version \"%1\".").arg(version);
 
+    // Sized once for all, rather than grown (every name hashed again) as
+    // the entries come.
+    ensureindex();
+    findex.reserve(findex.size() + qsizetype(entries.size()));
+    fslots.reserve(fslots.size() + qsizetype(entries.size()));
     for (std::unique_ptr<TOidData> &entry : entries)
         add(entry.release());
     entries.clear();
