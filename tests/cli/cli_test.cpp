@@ -277,8 +277,9 @@ TEST_F(CliTest, UsageLinesAreReadInArgumentOrder)
         EXPECT_EQ(r.err, row.err);
         const QString outstart = QString::fromUtf8(row.out);
         EXPECT_EQ(r.out.left(outstart.size()), outstart);
-        if (row.code == 2)
+        if (row.code == 2) {
             EXPECT_EQ(r.out, QString());
+        }
         EXPECT_EQ(QFileInfo::exists(output), row.oid != nullptr);
         if (row.oid) {
             TOidFile lib;

@@ -149,8 +149,9 @@ TEST_F(CliHtmlTest, UsageLinesAreReadInArgumentOrder)
         EXPECT_EQ(r.code, row.code);
         EXPECT_EQ(r.err, row.err);
         EXPECT_EQ(r.out.startsWith(QStringLiteral("Usage: oidwright-cli html")), row.help) << r.out.toStdString();
-        if (!row.help)
+        if (!row.help) {
             EXPECT_EQ(r.out, QString());
+        }
         EXPECT_EQ(QFile::exists(page), row.written);
     }
 }
