@@ -117,7 +117,9 @@ private:
     tchain parentChain(const tmibentry &object, QString *oid);
     static QString chainOid(const tchain &chain);
     static void appendOwnNumbers(QString &oid, const tmibentry &el);
-    static void appendTrace(QString &line, const tmibentry &el);
+    using tparts = QVarLengthArray<QStringView, 64>;
+    static void traceParts(tparts &parts, const tmibentry &el);
+    static void appendParts(QString &text, const tparts &parts);
     static const QString &walkTrace(const tparentwalk &walk);
     static QString traceLine(const tmibentry &object, const tchain &chain);
     QString memberOid(const tmibentry &member);
@@ -417,18 +419,36 @@ void timportrun::appendOwnNumbers(QString &oid, const tmibentry &el)
     }
 }
 
-// One element of an object's status line: "name(value,value) -> ".
-void timportrun::appendTrace(QString &line, const tmibentry &el)
+// One element of an object's status line, "name(value,value) -> ", as
+// parts to join.
+void timportrun::traceParts(tparts &parts, const tmibentry &el)
 {
-    line += el.name();
-    line += u'(';
+    parts.append(el.name());
+    parts.append(u"(");
     const QStringList &value = el.value();
     for (qsizetype v = 0; v < value.size(); ++v) {
         if (v > 0)
-            line += u',';
-        line += value.at(v);
+            parts.append(u",");
+        parts.append(value.at(v));
     }
-    line += QLatin1StringView(") -> ");
+    parts.append(u") -> ");
+}
+
+// The parts appended to text in one step: a line is made of many short
+// parts, and appending them one at a time cost more than the rest of the
+// line's work.
+void timportrun::appendParts(QString &text, const tparts &parts)
+{
+    qsizetype size = text.size();
+    for (QStringView part : parts)
+        size += part.size();
+    qsizetype at = text.size();
+    text.resize(size);
+    QChar *d = text.data();
+    for (QStringView part : parts) {
+        std::copy_n(part.data(), part.size(), d + at);
+        at += part.size();
+    }
 }
 
 // The text of walk.chain.elements, highest first: the text of the walk it
@@ -436,16 +456,16 @@ void timportrun::appendTrace(QString &line, const tmibentry &el)
 const QString &timportrun::walkTrace(const tparentwalk &walk)
 {
     if (!walk.trace) {
-        QString text;
+        tparts parts;
         if (walk.above) {
-            const QString &above = walkTrace(*walk.above);
-            text.reserve(above.size() + 48);
-            text += above;
-            appendTrace(text, *walk.chain.elements.first());
+            parts.append(walkTrace(*walk.above));
+            traceParts(parts, *walk.chain.elements.first());
         } else {
             for (qsizetype e = walk.chain.elements.size() - 1; e >= 0; --e)
-                appendTrace(text, *walk.chain.elements.at(e));
+                traceParts(parts, *walk.chain.elements.at(e));
         }
+        QString text;
+        appendParts(text, parts);
         walk.trace = std::move(text);
     }
     return *walk.trace;
@@ -454,25 +474,18 @@ const QString &timportrun::walkTrace(const tparentwalk &walk)
 // "object:  " and the chain's elements, its last element first.
 QString timportrun::traceLine(const tmibentry &object, const tchain &chain)
 {
-    QString line;
-    if (!chain.walk) {
-        line.reserve(object.name().size() + 3 + chain.count() * 32);
-        line += object.name();
-        line += QLatin1StringView(":  ");
+    tparts parts;
+    parts.append(object.name());
+    parts.append(u":  ");
+    if (chain.walk) {
+        parts.append(walkTrace(*chain.walk));
+        traceParts(parts, *chain.at(0));
+    } else {
         for (qsizetype e = chain.count() - 1; e >= 0; --e)
-            appendTrace(line, *chain.at(e));
-        return line;
+            traceParts(parts, *chain.at(e));
     }
-    const QString &trace = walkTrace(*chain.walk);
-    const tmibentry &head = *chain.at(0);
-    qsizetype headsize = head.name().size() + 6;
-    for (const QString &v : head.value())
-        headsize += v.size() + 1;
-    line.reserve(object.name().size() + 3 + trace.size() + headsize);
-    line += object.name();
-    line += QLatin1StringView(":  ");
-    line += trace;
-    appendTrace(line, head);
+    QString line;
+    appendParts(line, parts);
     return line;
 }
 

@@ -2,6 +2,8 @@
 
 #include "mibreader/tmibfile.h"
 
+#include <QStringBuilder>
+
 #include "common/asciicase.h"
 #include "common/decimal.h"
 
@@ -24,7 +26,7 @@ void tmibfile::parsetypeassignment(const tmibitem &first)
     std::unique_ptr<tasntype> t = parsetype(name);
     addtype(std::move(t));
     if (fverbose >= 2 && fonstatus) // the line is built only when someone reads it
-        status(QStringLiteral("Type: ") + name);
+        status(QStringView(u"Type: ") % name);
 }
 
 // Deeper nesting than any module needs; the bound keeps a malformed file

@@ -2,6 +2,8 @@
 
 #include "mibreader/tmibfile.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 qint32 low32(qint64 v)
@@ -177,14 +179,6 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     const QString name = e->name();
     const QString typ = e->typ();
     addvalue(std::move(e));
-    if (fverbose >= 2 && fonstatus) { // the line is built only when someone reads it
-        QString line;
-        line.reserve(10 + name.size() + typ.size());
-        line += QLatin1StringView("Value: ");
-        line += name;
-        line += QLatin1StringView(" (");
-        line += typ;
-        line += u')';
-        status(line);
-    }
+    if (fverbose >= 2 && fonstatus) // the line is built only when someone reads it, in one piece
+        status(QStringView(u"Value: ") % name % QStringView(u" (") % typ % u')');
 }
