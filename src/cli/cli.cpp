@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 #include "cli/arguments.h"
 #include "cli/htmlcommand.h"
+#include "common/folders.h"
 
 #include "import/importcache.h"
 #include "import/importer.h"
@@ -139,17 +140,9 @@ toptions parseArguments(const QStringList &args)
     return o;
 }
 
-// A folder path as a prefix: ends with a separator.
-QString asPrefix(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
-        return folder;
-    return folder + u'/';
-}
-
 QString folderOfFile(const QString &path)
 {
-    return asPrefix(QFileInfo(path).absolutePath());
+    return asprefix(QFileInfo(path).absolutePath());
 }
 
 // One-line progress on a terminal, redrawn in place.
@@ -304,11 +297,11 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         }
     }
 
-    const QString userfolder = o.userfolder ? asPrefix(*o.userfolder)
+    const QString userfolder = o.userfolder ? asprefix(*o.userfolder)
                                : o.files.isEmpty() ? QString()
                                                    : folderOfFile(o.files.first());
     const QString stdfolder =
-        o.stdfolder ? asPrefix(*o.stdfolder) : asPrefix(QDir(programfolder).filePath(QStringLiteral("stdmib")));
+        o.stdfolder ? asprefix(*o.stdfolder) : asprefix(QDir(programfolder).filePath(QStringLiteral("stdmib")));
 
     tprogressline progressline(err, showprogress);
     lib.verbose = 2;
@@ -325,7 +318,7 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
 
     QStringList mibfolders;
     for (const QString &folder : std::as_const(o.mibfolders))
-        mibfolders << asPrefix(folder);
+        mibfolders << asprefix(folder);
 
     bool allok = true;
     QList<tfailure> failures;

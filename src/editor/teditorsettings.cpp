@@ -81,11 +81,4 @@ void TEditorSettings::writeimporter(const QString &value, const QString &text) c
         s->setValue(value, text);
 }
 
-QString withseparator(const QString &folder)
-{
-    if (folder.endsWith(u'/') || folder.endsWith(QDir::separator()))
-        return folder;
-    return folder + u'/';
-}
-
 } // namespace oidwright

@@ -32,7 +32,4 @@ private:
     QString fserverfile;
 };
 
-// The folder with one trailing separator added when missing ("" gives "/").
-QString withseparator(const QString &folder);
-
 } // namespace oidwright

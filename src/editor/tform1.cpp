@@ -1,6 +1,7 @@
 #include "editor/tform1.h"
 
 #include "editor/twidgeteditordialogs.h"
+#include "common/folders.h"
 #include "import/importer.h"
 #include "proptables/zelproperty.h"
 #include "textfile/textfile.h"

@@ -1,5 +1,6 @@
 #include "editor/timportcommand.h"
 
+#include "common/folders.h"
 #include "import/importcache.h"
 #include "import/importer.h"
 #include "mibreader/tmibfile.h"
@@ -58,10 +59,7 @@ TFileDialogSetup mibfiledialogsetup(const QString &mibpath)
 
 QString folderprefix(const QString &file)
 {
-    QString folder = QFileInfo(file).absolutePath();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return withseparator(QFileInfo(file).absolutePath());
 }
 
 TImportCommand::TImportCommand(TOidFile &lib, TImportUi &ui, QString programfolder)
@@ -87,10 +85,7 @@ void TImportCommand::setclock(std::function<qint64()> clock)
 
 QString TImportCommand::standardmibfolder() const
 {
-    QString folder = fprogramfolder;
-    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
-        folder += u'/';
-    return folder + QStringLiteral("stdmib/");
+    return asprefix(fprogramfolder) + QStringLiteral("stdmib/");
 }
 
 TImportResult TImportCommand::run(const QStringList &files)

@@ -3,6 +3,7 @@
 #include "import/libaccess.h"
 #include "import/modulesearch.h"
 #include "common/asciicase.h"
+#include "common/folders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,7 +28,7 @@ tfilestamp stampOf(const QString &path)
 } // namespace
 
 tfolderindex::tfolderindex(const QString &folder)
-    : fprefix(folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/')
+    : fprefix(asprefix(folder))
 {
     QDir d(folder.isEmpty() ? QStringLiteral(".") : folder);
     // Name order, so the scan gives the same result on every file system:
