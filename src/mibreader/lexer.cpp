@@ -120,10 +120,6 @@ QChar tmibfile::at(qsizetype p) const
 
 void tmibfile::skipwhite()
 {
-    if (fpos == fwhitefrom) {
-        fpos = int(fwhiteto); // a look-ahead has passed over this white space
-        return;
-    }
     const QChar *d = fsource.constData();
     const qsizetype n = fsource.size();
     qsizetype p = fpos;
@@ -194,9 +190,6 @@ char16_t tmibfile::peekfirst(qsizetype pos) const
     qsizetype p = qMax<qsizetype>(pos, 1);
     while (p <= n && iswhite(d[p - 1].unicode()))
         ++p;
-    // Where the white space after pos ends: reading usually goes on at pos.
-    fwhitefrom = pos;
-    fwhiteto = p;
     return p <= n ? d[p - 1].unicode() : u'\0';
 }
 
@@ -236,8 +229,6 @@ bool tmibfile::mayopenconstraint() const
     qsizetype p = fpos;
     while (p <= n && iswhite(d[p - 1].unicode()))
         ++p;
-    fwhitefrom = fpos;
-    fwhiteto = p;
     if (p > n)
         return false;
     const char16_t c = d[p - 1].unicode();

@@ -37,7 +37,6 @@ void tmibfile::loadfromfile(const QString &name)
 {
     fsource = textfile::readText(name);
     fpos = 1;
-    fwhitefrom = 0;
     ffilename = name;
     checkmodulecount();
 }
@@ -46,7 +45,6 @@ void tmibfile::loadfromtext(const QString &text, const QString &name)
 {
     fsource = textfile::normalizeLineBreaks(text);
     fpos = 1;
-    fwhitefrom = 0;
     ffilename = name;
     checkmodulecount();
 }

@@ -242,9 +242,4 @@ private:
     int fverbose = 1;
     bool fimporting = false;
     int fdepth = 0; // nesting of parsetype calls
-    // The white space from position fwhitefrom on ends before fwhiteto (a
-    // look-ahead found it; the source's white space never changes once
-    // loaded). 0: nothing known.
-    mutable qsizetype fwhitefrom = 0;
-    mutable qsizetype fwhiteto = 0;
 };
