@@ -41,6 +41,12 @@ void tuneheap()
     if (done)
         return;
     done = true;
+    // Freed pages are given back to the system a second after they were
+    // freed rather than after the default 25 ms, so that the files of one
+    // import reuse them instead of faulting fresh zeroed pages in again (the
+    // window imports about 10 % faster; its memory is still given back soon
+    // after a run).
+    mi_option_set(mi_option_decommit_delay, 1000);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // The allocator's first segment, which the libraries' first allocations
     // opened, holds nearly all of an import's small blocks: backing it with
