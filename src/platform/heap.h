@@ -9,8 +9,8 @@ namespace platform {
 // A run builds hundreds of thousands of small strings and then frees them.
 // mimalloc frees into per-page lists instead of merging freed blocks with
 // their neighbours as the C library's allocator does, and keeps its
-// defaults otherwise: freed memory is reused and, after a short delay, given
-// back to the system, and nothing is set aside up front. Where transparent
+// defaults otherwise: freed memory is reused and, a second after it was
+// freed, given back to the system, and nothing is set aside up front. Where transparent
 // huge pages are available on request (Linux), the segment that serves an
 // import's small blocks is backed with 2 MB pages.
 void tuneheap();
