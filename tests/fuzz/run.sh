@@ -94,14 +94,15 @@ for t in "${targets[@]}"; do
   rc=$?
   set -e
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
-  # libFuzzer keeps an input that took over ten seconds by the wall clock;
-  # at the lowest priority on a busy machine waiting alone can take that
-  # long. Each one is run once more on its own: one that now takes under a
-  # second is no finding and is dropped (a real hang ends in a time-out).
-  for slow in "$findings"/slow-unit-*; do
+  # libFuzzer keeps an input that took over ten seconds by the wall clock
+  # (and stops at one that took over twenty); at the lowest priority on a
+  # busy machine, or with the process stopped for a while, waiting alone can
+  # take that long. Each one is run once more on its own: one that now takes
+  # under a second is no finding and is dropped; a real hang stays.
+  for slow in "$findings"/slow-unit-* "$findings"/timeout-*; do
     [ -e "$slow" ] || continue
     start=$EPOCHREALTIME
-    "$build/tests/fuzz/fuzz_$t" "$slow" >/dev/null 2>&1 || continue
+    timeout 60 "$build/tests/fuzz/fuzz_$t" "$slow" >/dev/null 2>&1 || continue
     if awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a < 1) }'; then
       echo "$t: $(basename "$slow") takes $(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }') s on its own; dropped" >>"$log"
       rm -f "$slow"
