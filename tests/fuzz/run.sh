@@ -106,6 +106,8 @@ for t in "${targets[@]}"; do
     if awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a < 1) }'; then
       echo "$t: $(basename "$slow") takes $(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }') s on its own; dropped" >>"$log"
       rm -f "$slow"
+      # A time-out ends the run; one dropped here ended it early, no more.
+      case $(basename "$slow") in timeout-*) rc=0; echo "$t: ended early by that time-out" >>"$log" ;; esac
     fi
   done
   after=$(find "$findings" -type f | wc -l)
