@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 using namespace mibimport;
 
@@ -452,21 +453,27 @@ void timportrun::appendParts(QString &text, const tparts &parts)
 }
 
 // The text of walk.chain.elements, highest first: the text of the walk it
-// extends followed by its first element.
+// extends followed by its first element. The walks without a text yet are
+// taken from the top down, without recursion: a line of walks extending one
+// another is as long as the module's nesting.
 const QString &timportrun::walkTrace(const tparentwalk &walk)
 {
-    if (!walk.trace) {
+    std::vector<const tparentwalk *> pending;
+    for (const tparentwalk *w = &walk; w && !w->trace; w = w->above)
+        pending.push_back(w);
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        const tparentwalk &w = **it;
         tparts parts;
-        if (walk.above) {
-            parts.append(walkTrace(*walk.above));
-            traceParts(parts, *walk.chain.elements.first());
+        if (w.above) {
+            parts.append(*w.above->trace);
+            traceParts(parts, *w.chain.elements.first());
         } else {
-            for (qsizetype e = walk.chain.elements.size() - 1; e >= 0; --e)
-                traceParts(parts, *walk.chain.elements.at(e));
+            for (qsizetype e = w.chain.elements.size() - 1; e >= 0; --e)
+                traceParts(parts, *w.chain.elements.at(e));
         }
         QString text;
         appendParts(text, parts);
-        walk.trace = std::move(text);
+        w.trace = std::move(text);
     }
     return *walk.trace;
 }
@@ -474,10 +481,14 @@ const QString &timportrun::walkTrace(const tparentwalk &walk)
 // "object:  " and the chain's elements, its last element first.
 QString timportrun::traceLine(const tmibentry &object, const tchain &chain)
 {
+    // The texts of walks are kept only up to this depth (real modules nest
+    // about 15 deep): a text kept for every level of a deeper line of
+    // walks would need memory growing with the square of its depth.
+    constexpr qsizetype maxkepttrace = 64;
     tparts parts;
     parts.append(object.name());
     parts.append(u":  ");
-    if (chain.walk) {
+    if (chain.walk && chain.walk->chain.elements.size() <= maxkepttrace) {
         parts.append(walkTrace(*chain.walk));
         traceParts(parts, *chain.at(0));
     } else {
