@@ -70,39 +70,35 @@ public:
     bool run();
 
 private:
-    struct tparentwalk;
-    struct tchain {
-        QList<const tmibentry *> elements; // the object first, its highest existing ancestor last
-        // When head is set, the chain is head followed by *tail (the cached
-        // walk of its parent) and elements is empty.
-        const tmibentry *head = nullptr;
-        const QList<const tmibentry *> *tail = nullptr;
-        const tparentwalk *walk = nullptr; // whose chain.elements tail is
-        bool rooted = false;
-        QString unresolved; // the first parent name that was not found
-
-        qsizetype count() const { return head ? 1 + tail->size() : elements.size(); }
-        const tmibentry *at(qsizetype i) const
-        {
-            if (!head)
-                return elements[i];
-            return i == 0 ? head : (*tail)[i - 1];
-        }
-    };
-    // The walk up from one parent, as parentChain makes it for that parent,
-    // with what is needed to extend it by a child: whether the walk met the
-    // name "ISO" and whether it stopped at a repeated name.
-    struct tparentwalk {
-        tchain chain;
-        bool sawiso = false;
-        bool cycle = false;
-        QString oid; // chainOid(chain)
-        QStringList names; // the names of chain.elements
-        const tparentwalk *above = nullptr; // the walk this one extends, if any
-        // The status-line text of chain.elements, highest first, made at
-        // the first line that needs it: every column of a table shares it.
+    // The walk up the OID tree from one entry, as walkChain makes it: the
+    // entry, the value its parent name finds, that one's parent and so on, up
+    // to a parent name that finds nothing or that repeats a name already on
+    // the walk. A walk is its entry followed by the walk from its parent
+    // (above), cut after `size` elements where the entry's own name comes
+    // again; only a walk that runs into a ring of names in progress holds its
+    // elements itself. So every entry's walk is kept at the cost of one
+    // element, however deep the module nests.
+    struct twalk {
+        const tmibentry *entry = nullptr;
+        const twalk *above = nullptr;       // the rest of the walk, unless elements holds it
+        QList<const tmibentry *> elements;  // the whole walk, when it holds it itself
+        qsizetype size = 0;                 // elements on the walk
+        bool sawiso = false;                // a parent name on the walk was "ISO"
+        bool cycle = false;                 // the walk ended at a repeated name
+        QString unresolved;                 // the parent name the walk ended at
+        // Made when first needed and kept for walks up to maxkept deep (real
+        // modules nest about 15 deep): the OID and the status-line text of
+        // the elements, highest first.
+        mutable std::optional<QString> oid;
         mutable std::optional<QString> trace;
+
+        bool rooted() const { return sawiso && !cycle; }
+        const tmibentry *second() const { return !elements.isEmpty() ? elements.value(1) : above ? above->entry : nullptr; }
     };
+    // An object's chain is a walk of its own, made for the object and not kept.
+    using tchain = twalk;
+    static constexpr qsizetype maxkept = 64;
+    using telements = QVarLengthArray<const tmibentry *, 32>;
 
     void parseModule(const QString &path, bool keep, const std::function<void()> &loaded = {});
     bool isLoaded(const QString &module) const;
@@ -112,16 +108,38 @@ private:
     // *standin to that module's name.
     QString findStandIn(const QString &module, QString *standin);
     void convert(int index);
-    tchain parentChain(const tmibentry &object) const;
-    tchain walkChain(const tmibentry &object, bool *sawiso, bool *cycle) const;
-    const tparentwalk &parentWalk(const tmibentry &parent);
+    twalk walkChain(const tmibentry &start) const;
+    twalk extendedWalk(const tmibentry &entry, const twalk *above) const;
+    const twalk &parentWalk(const tmibentry &parent);
     tchain parentChain(const tmibentry &object, QString *oid);
-    static QString chainOid(const tchain &chain);
+    // Calls visit(element) for the walk's elements, the entry first, until
+    // it returns false.
+    template <class Visit>
+    static void visitElements(const twalk &walk, Visit visit)
+    {
+        const twalk *w = &walk;
+        for (qsizetype left = walk.size; left > 0 && w;) {
+            if (!w->elements.isEmpty()) {
+                for (qsizetype k = 0; k < left && k < w->elements.size(); ++k) {
+                    if (!visit(*w->elements.at(k)))
+                        return;
+                }
+                return;
+            }
+            if (!visit(*w->entry))
+                return;
+            --left;
+            w = w->above;
+        }
+    }
+    static telements elementsOf(const twalk &walk);
+    static const QString &walkOid(const twalk &walk);
+    static QString chainOid(const twalk &walk);
     static void appendOwnNumbers(QString &oid, const tmibentry &el);
     using tparts = QVarLengthArray<QStringView, 64>;
     static void traceParts(tparts &parts, const tmibentry &el);
     static void appendParts(QString &text, const tparts &parts);
-    static const QString &walkTrace(const tparentwalk &walk);
+    static const QString &walkTrace(const twalk &walk);
     static QString traceLine(const tmibentry &object, const tchain &chain);
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
@@ -152,9 +170,8 @@ private:
     // Per-run caches of the conversion: the reader's tables no longer change
     // once the imports are resolved, and many objects share a parent (every
     // column of a table) and a group name.
-    // Node-based: a chain refers to its parent's walk while further walks are added.
-    std::unordered_map<const tmibentry *, tparentwalk> fparentwalks;
-    QSet<const tmibentry *> fwalking; // parentWalk calls in progress
+    // Node-based: a walk refers to the walk above it while further walks are added.
+    std::unordered_map<const tmibentry *, twalk> fwalks;
     QHash<QString, QString> freadablegroups;
     QHash<const tmibentry *, bool> fsequences;
     QHash<std::pair<const tasntype *, QString>, int> fchoices;
@@ -292,123 +309,149 @@ void timportrun::resolveImports()
     }
 }
 
-timportrun::tchain timportrun::walkChain(const tmibentry &object, bool *sawiso, bool *cycle) const
+// The walk from start found one parent name after the other, holding its
+// elements itself.
+timportrun::twalk timportrun::walkChain(const tmibentry &start) const
 {
-    tchain chain;
-    chain.elements << &object;
-    // The names on the chain so far; chains are short, a list is quickest.
+    twalk walk;
+    walk.entry = &start;
+    walk.elements << &start;
+    // The names on the walk so far; walks are short, a list is quickest.
     QVarLengthArray<QString, 32> seen;
-    seen.append(object.name());
+    seen.append(start.name());
     for (;;) {
-        const tmibentry *last = chain.elements.last();
+        const tmibentry *last = walk.elements.last();
         const QString parent = last->value().isEmpty() ? QString() : last->value().first();
-        if (asciicase::equals(parent, u"ISO")) {
-            chain.rooted = true;
-            *sawiso = true;
-        }
+        if (asciicase::equals(parent, u"ISO"))
+            walk.sawiso = true;
         const tmibentry *p = freader.searchvalue(parent);
         if (!p) {
-            chain.unresolved = parent;
+            walk.unresolved = parent;
             break;
         }
         // A module whose OIDs lead back into themselves never reaches the
         // root; stop at the repeated name.
         const QString pname = p->name();
         if (std::find(seen.cbegin(), seen.cend(), pname) != seen.cend()) {
-            chain.unresolved = parent;
-            chain.rooted = false;
-            *cycle = true;
+            walk.unresolved = parent;
+            walk.cycle = true;
             break;
         }
         seen.append(pname);
-        chain.elements << p;
+        walk.elements << p;
     }
-    return chain;
+    walk.size = walk.elements.size();
+    return walk;
 }
 
-timportrun::tchain timportrun::parentChain(const tmibentry &object) const
+// The walk from entry, whose parent name finds the entry that `above` walks
+// from (nullptr: it finds none): entry followed by above, cut before the
+// first element named as entry is. The same as walkChain(entry).
+timportrun::twalk timportrun::extendedWalk(const tmibentry &entry, const twalk *above) const
 {
-    bool sawiso = false, cycle = false;
-    return walkChain(object, &sawiso, &cycle);
-}
-
-// The walk from parent is the walk from its own parent with one more step
-// in front, unless a name on that walk equals parent's name (then it is
-// walked in full), as parentChain has it for objects. Walks in progress
-// (names that lead back into themselves) are walked in full too.
-const timportrun::tparentwalk &timportrun::parentWalk(const tmibentry &parent)
-{
-    auto it = fparentwalks.find(&parent);
-    if (it != fparentwalks.end())
-        return it->second;
-    tparentwalk walk;
-    const QString grandname = parent.value().isEmpty() ? QString() : parent.value().first();
-    const tmibentry *grand = freader.searchvalue(grandname);
-    const tparentwalk *above = nullptr;
-    // The depth is bounded so that a long line of names cannot exhaust the stack.
-    if (grand && !fwalking.contains(grand) && fwalking.size() < 256) {
-        fwalking.insert(&parent);
-        above = &parentWalk(*grand);
-        fwalking.remove(&parent);
-        if (above->names.contains(parent.name()))
-            above = nullptr;
+    const QString parent = entry.value().isEmpty() ? QString() : entry.value().first();
+    twalk walk;
+    walk.entry = &entry;
+    walk.size = 1;
+    walk.sawiso = asciicase::equals(parent, u"ISO");
+    if (!above) {
+        walk.unresolved = parent;
+        return walk;
     }
-    if (above) {
-        walk.above = above;
-        walk.chain.elements.reserve(above->chain.elements.size() + 1);
-        walk.chain.elements << &parent;
-        walk.chain.elements << above->chain.elements;
-        walk.chain.unresolved = above->chain.unresolved;
-        walk.sawiso = above->sawiso || asciicase::equals(grandname, u"ISO");
+    walk.above = above;
+    // Where entry's name comes again on above, if it does.
+    qsizetype repeat = 0;
+    const tmibentry *repeated = nullptr;
+    visitElements(*above, [&](const tmibentry &e) {
+        if (e.name() == entry.name()) {
+            repeated = &e;
+            return false;
+        }
+        ++repeat;
+        return true;
+    });
+    if (!repeated) {
+        walk.size = 1 + above->size;
+        walk.sawiso = walk.sawiso || above->sawiso;
         walk.cycle = above->cycle;
-        walk.chain.rooted = walk.sawiso && !walk.cycle;
-        walk.oid.reserve(above->oid.size() + 16);
-        walk.oid.append(above->oid);
-        appendOwnNumbers(walk.oid, parent);
-        walk.names.reserve(above->names.size() + 1);
-        walk.names.append(parent.name());
-        walk.names.append(above->names);
-    } else {
-        walk.chain = walkChain(parent, &walk.sawiso, &walk.cycle);
-        walk.oid = chainOid(walk.chain);
-        walk.names.reserve(walk.chain.elements.size());
-        for (const tmibentry *el : walk.chain.elements)
-            walk.names.append(el->name());
+        walk.unresolved = above->unresolved;
+        return walk;
     }
-    return fparentwalks.emplace(&parent, std::move(walk)).first->second;
+    // Cut before the repeated name: the walk ends at the parent name that
+    // found it, and met "ISO" where one of the parent names on the cut walk was.
+    walk.size = 1 + repeat;
+    walk.cycle = true;
+    walk.unresolved = repeated->name();
+    qsizetype left = repeat;
+    visitElements(*above, [&](const tmibentry &e) {
+        if (left-- == 0)
+            return false;
+        const QString p = e.value().isEmpty() ? QString() : e.value().first();
+        walk.sawiso = walk.sawiso || asciicase::equals(p, u"ISO");
+        return true;
+    });
+    return walk;
 }
 
-// The chain of `object` as parentChain gives it, and its OID (chainOid),
-// built from the cached walk of its parent. The walk from the object is the
-// walk from its parent with one more step in front, unless a name on the
-// parent's walk equals the object's own name: then the object's walk stops
-// there, and it is walked in full.
+// The kept walk from parent. The entries whose walks are missing are taken
+// from parent upwards, until a parent name finds nothing, finds an entry
+// with a kept walk, or finds an entry met on this way up (a ring); their
+// walks are then made from the top down, without recursion.
+const timportrun::twalk &timportrun::parentWalk(const tmibentry &parent)
+{
+    if (const auto it = fwalks.find(&parent); it != fwalks.end())
+        return it->second;
+    std::vector<const tmibentry *> missing;
+    QSet<const tmibentry *> met;
+    const tmibentry *ring = nullptr; // the entry met twice, if the way up ran into a ring
+    for (const tmibentry *e = &parent;;) {
+        missing.push_back(e);
+        met.insert(e);
+        const QString name = e->value().isEmpty() ? QString() : e->value().first();
+        const tmibentry *p = freader.searchvalue(name);
+        if (!p || fwalks.find(p) != fwalks.end())
+            break;
+        if (met.contains(p)) {
+            ring = p;
+            break;
+        }
+        e = p;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        const tmibentry &e = **it;
+        twalk walk;
+        if (it == missing.rbegin() && ring) {
+            walk = walkChain(e); // its parent's walk is not made yet
+        } else {
+            const QString name = e.value().isEmpty() ? QString() : e.value().first();
+            const tmibentry *p = freader.searchvalue(name);
+            walk = extendedWalk(e, p ? &fwalks.at(p) : nullptr);
+        }
+        fwalks.emplace(&e, std::move(walk));
+    }
+    return fwalks.at(&parent);
+}
+
+// The chain of `object`: its walk, made from the kept walk of its parent,
+// and its OID (chainOid).
 timportrun::tchain timportrun::parentChain(const tmibentry &object, QString *oid)
 {
     const QString parentname = object.value().isEmpty() ? QString() : object.value().first();
     const tmibentry *p = freader.searchvalue(parentname);
-    bool direct = p == nullptr;
-    const tparentwalk *walk = nullptr;
-    if (!direct) {
-        walk = &parentWalk(*p);
-        direct = walk->names.contains(object.name());
-    }
-    if (direct) {
-        tchain chain = parentChain(object);
-        *oid = chainOid(chain);
-        return chain;
-    }
-    tchain chain;
-    chain.head = &object;
-    chain.tail = &walk->chain.elements;
-    chain.walk = walk;
-    chain.unresolved = walk->chain.unresolved;
-    chain.rooted = !walk->cycle && (walk->sawiso || asciicase::equals(parentname, u"ISO"));
-    // Room for the object's own numbers and the ".0" of a scalar.
-    oid->reserve(walk->oid.size() + 16);
-    oid->append(walk->oid);
-    appendOwnNumbers(*oid, object);
+    tchain chain = extendedWalk(object, p ? &parentWalk(*p) : nullptr);
+    *oid = chainOid(chain);
     return chain;
+}
+
+// The elements of walk, the entry first.
+timportrun::telements timportrun::elementsOf(const twalk &walk)
+{
+    telements list;
+    visitElements(walk, [&list](const tmibentry &e) {
+        list.append(&e);
+        return true;
+    });
+    return list;
 }
 
 void timportrun::appendOwnNumbers(QString &oid, const tmibentry &el)
@@ -452,24 +495,24 @@ void timportrun::appendParts(QString &text, const tparts &parts)
     }
 }
 
-// The text of walk.chain.elements, highest first: the text of the walk it
-// extends followed by its first element. The walks without a text yet are
-// taken from the top down, without recursion: a line of walks extending one
-// another is as long as the module's nesting.
-const QString &timportrun::walkTrace(const tparentwalk &walk)
+// The status-line text of the walk's elements, highest first, kept for
+// walks up to maxkept deep: a whole walk extends the text of the walk above
+// it by its entry. Deeper walks are taken element by element each time.
+const QString &timportrun::walkTrace(const twalk &walk)
 {
-    std::vector<const tparentwalk *> pending;
-    for (const tparentwalk *w = &walk; w && !w->trace; w = w->above)
+    std::vector<const twalk *> pending;
+    for (const twalk *w = &walk; w && !w->trace; w = w->elements.isEmpty() ? w->above : nullptr)
         pending.push_back(w);
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-        const tparentwalk &w = **it;
+        const twalk &w = **it;
         tparts parts;
-        if (w.above) {
+        if (w.above && w.elements.isEmpty() && w.size == 1 + w.above->size && w.above->trace) {
             parts.append(*w.above->trace);
-            traceParts(parts, *w.chain.elements.first());
+            traceParts(parts, *w.entry);
         } else {
-            for (qsizetype e = w.chain.elements.size() - 1; e >= 0; --e)
-                traceParts(parts, *w.chain.elements.at(e));
+            const telements list = elementsOf(w);
+            for (qsizetype e = list.size() - 1; e >= 0; --e)
+                traceParts(parts, *list.at(e));
         }
         QString text;
         appendParts(text, parts);
@@ -481,30 +524,58 @@ const QString &timportrun::walkTrace(const tparentwalk &walk)
 // "object:  " and the chain's elements, its last element first.
 QString timportrun::traceLine(const tmibentry &object, const tchain &chain)
 {
-    // The texts of walks are kept only up to this depth (real modules nest
-    // about 15 deep): a text kept for every level of a deeper line of
-    // walks would need memory growing with the square of its depth.
-    constexpr qsizetype maxkepttrace = 64;
     tparts parts;
     parts.append(object.name());
     parts.append(u":  ");
-    if (chain.walk && chain.walk->chain.elements.size() <= maxkepttrace) {
-        parts.append(walkTrace(*chain.walk));
-        traceParts(parts, *chain.at(0));
+    const twalk *above = chain.above;
+    if (above && chain.size == 1 + above->size && above->size <= maxkept) {
+        parts.append(walkTrace(*above));
+        traceParts(parts, object);
     } else {
-        for (qsizetype e = chain.count() - 1; e >= 0; --e)
-            traceParts(parts, *chain.at(e));
+        const telements list = elementsOf(chain);
+        for (qsizetype e = list.size() - 1; e >= 0; --e)
+            traceParts(parts, *list.at(e));
     }
     QString line;
     appendParts(line, parts);
     return line;
 }
 
-QString timportrun::chainOid(const tchain &chain)
+// "1" and the numbers of the walk's elements, highest first; kept for walks
+// up to maxkept deep, where a whole walk extends the OID of the walk above it.
+const QString &timportrun::walkOid(const twalk &walk)
 {
+    std::vector<const twalk *> pending;
+    for (const twalk *w = &walk; w && !w->oid; w = w->elements.isEmpty() ? w->above : nullptr)
+        pending.push_back(w);
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        const twalk &w = **it;
+        if (w.above && w.elements.isEmpty() && w.size == 1 + w.above->size && w.above->oid) {
+            QString oid;
+            oid.reserve(w.above->oid->size() + 16);
+            oid.append(*w.above->oid);
+            appendOwnNumbers(oid, *w.entry);
+            w.oid = std::move(oid);
+        } else {
+            w.oid = chainOid(w);
+        }
+    }
+    return *walk.oid;
+}
+
+QString timportrun::chainOid(const twalk &walk)
+{
+    const twalk *above = walk.above;
+    if (above && walk.elements.isEmpty() && walk.size == 1 + above->size && above->size <= maxkept) {
+        QString oid = walkOid(*above);
+        oid.reserve(oid.size() + 16);
+        appendOwnNumbers(oid, *walk.entry);
+        return oid;
+    }
     QString oid = QStringLiteral("1");
-    for (qsizetype e = chain.count() - 1; e >= 0; --e)
-        appendOwnNumbers(oid, *chain.at(e));
+    const telements list = elementsOf(walk);
+    for (qsizetype e = list.size() - 1; e >= 0; --e)
+        appendOwnNumbers(oid, *list.at(e));
     return oid;
 }
 
@@ -623,10 +694,10 @@ void timportrun::convert(int index)
     timportstat &stat = statOf(flib);
     QString oid;
     const tchain chain = parentChain(object, &oid);
-    stat.addoid(object.name(), object.typ(), chain.rooted ? 1 : 0);
-    if (!chain.rooted)
+    stat.addoid(object.name(), object.typ(), chain.rooted() ? 1 : 0);
+    if (!chain.rooted())
         fresult = false;
-    if (chain.count() == 1)
+    if (chain.size == 1)
         return;
 
     auto entry = std::make_unique<TOidData>();
@@ -641,14 +712,14 @@ void timportrun::convert(int index)
     entry->isunsigned = object.isunsigned();
     entry->is64bit = object.is64bit();
 
-    if (chain.rooted) {
+    if (chain.rooted()) {
         stat.addoid(object.name(), oid, 1);
     } else {
         stat.addoid(object.name(), chain.unresolved + u'.' + oid, 0);
         fresult = false;
     }
 
-    const tmibentry &parent = *chain.at(1);
+    const tmibentry &parent = *chain.second();
     QString group;
     QString suffix;
     if (!isSequence(parent)) {

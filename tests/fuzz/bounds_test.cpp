@@ -138,6 +138,44 @@ TEST_F(Bounds, DeeplyNestedBracesEndWithoutCrash)
     }
 }
 
+// OIDs that nest thousands of levels deep, with an object every hundred
+// levels, and a ring of names that never reaches the root: each level's walk
+// up the tree is kept once, so memory grows with the depth, not with its
+// square (6,000 levels took 680 MB when every level kept its whole walk).
+TEST_F(Bounds, OidsNestedThousandsDeepImportEveryObject)
+{
+    const int depth = int(scaled(30'000, 3'000));
+    const int ring = int(scaled(10'000, 1'000));
+    QByteArray text = "DEEP-MIB DEFINITIONS ::= BEGIN\r\n"
+                      "IMPORTS OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\r\n"
+                      "deep0 OBJECT IDENTIFIER ::= { enterprises 64997 }\r\n";
+    QByteArray oid = "1.3.6.1.4.1.64997";
+    QList<QByteArray> oids;
+    for (int i = 1; i <= depth; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "deep" + n + " OBJECT IDENTIFIER ::= { deep" + QByteArray::number(i - 1) + " " + QByteArray::number(i % 7 + 1) + " }\r\n";
+        oid += "." + QByteArray::number(i % 7 + 1);
+        if (i % 100 == 0) {
+            text += "deepValue" + n + " OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current\r\n"
+                    "  DESCRIPTION \"d\" ::= { deep" + n + " 1 }\r\n";
+            oids << oid + ".1.0";
+        }
+    }
+    for (int i = 0; i < ring; ++i)
+        text += "ring" + QByteArray::number(i) + " OBJECT IDENTIFIER ::= { ring" + QByteArray::number((i + 1) % ring) + " 1 }\r\n";
+    text += "ringValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current\r\n"
+            "  DESCRIPTION \"d\" ::= { ring0 1 }\r\nEND\r\n";
+    writeall(file("DEEP-MIB.mib"), text);
+    TOidFile lib;
+    ASSERT_TRUE(import(file("DEEP-MIB.mib"), lib));
+    ASSERT_EQ(lib.count(), oids.size() + 1);
+    QStringList got;
+    for (int i = 0; i < lib.count(); ++i)
+        got << lib.GetOidData(i)->oid;
+    for (const QByteArray &o : oids)
+        EXPECT_TRUE(got.contains(QString::fromLatin1(o)));
+}
+
 QByteArray oidlibhead() { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"; }
 
 TEST_F(Bounds, HugeAttributeIsReadOrRefused)
