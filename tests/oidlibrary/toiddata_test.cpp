@@ -1,3 +1,4 @@
+#include "support/oidentries.h"
 #include "oidlibrary/toiddata.h"
 #include "xml/xmldocument.h"
 
@@ -36,24 +37,7 @@ TOidData roundtrip(const TOidData &source)
     return e;
 }
 
-// Every field but `units`, `scale` and `scalemultiply`, which byte
-// normalisation may change, and the five the file never holds.
-void expectsamewrittenfields(const TOidData &a, const TOidData &b)
-{
-    EXPECT_EQ(a.name, b.name);
-    EXPECT_EQ(a.oid, b.oid);
-    EXPECT_EQ(a.max, b.max);
-    EXPECT_EQ(a.typ, b.typ);
-    EXPECT_EQ(a.indicator, b.indicator);
-    EXPECT_EQ(a.unittype, b.unittype);
-    EXPECT_EQ(a.kind, b.kind);
-    EXPECT_EQ(a.description, b.description);
-    EXPECT_EQ(a.usegetnext, b.usegetnext);
-    EXPECT_EQ(a.is64bit, b.is64bit);
-    EXPECT_EQ(a.isunsigned, b.isunsigned);
-    EXPECT_EQ(a.isfloat, b.isfloat);
-    EXPECT_EQ(a.lookupname, b.lookupname);
-}
+using testsupport::expectsamewrittenfields;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "support/oidentries.h"
 #include "oidlibrary/toidfile.h"
 #include "textfile/textfile.h"
 #include "xml/xmldocument.h"
@@ -503,19 +504,7 @@ TEST_F(TOidFileFile, FixtureReadsBackWithByteNormalisation)
         SCOPED_TRACE(i);
         const TOidData *a = lib.GetOidData(i);
         const TOidData *b = want.GetOidData(i);
-        EXPECT_EQ(a->name, b->name);
-        EXPECT_EQ(a->lookupname, b->lookupname);
-        EXPECT_EQ(a->oid, b->oid);
-        EXPECT_EQ(a->typ, b->typ);
-        EXPECT_EQ(a->kind, b->kind);
-        EXPECT_EQ(a->unittype, b->unittype);
-        EXPECT_EQ(a->indicator, b->indicator);
-        EXPECT_EQ(a->max, b->max);
-        EXPECT_EQ(a->usegetnext, b->usegetnext);
-        EXPECT_EQ(a->is64bit, b->is64bit);
-        EXPECT_EQ(a->isunsigned, b->isunsigned);
-        EXPECT_EQ(a->isfloat, b->isfloat);
-        EXPECT_EQ(a->description, b->description);
+        testsupport::expectsamewrittenfields(*a, *b);
         EXPECT_EQ(a->hostalias, QString());
     }
     EXPECT_EQ(lib.GetOidData(1)->units, u"%");
