@@ -137,26 +137,32 @@ void oidlib(const std::uint8_t *data, std::size_t size)
         return;
     }
     // What was read must save, and what was saved must read again to the
-    // same entries. Reading normalises byte units (a power-of-1024 scale
-    // becomes a unit name, which the next read turns into "Bytes"), so the
-    // bytes settle only from the second save on: that one and the third must
-    // be the same. (Tables without data, marked DontSave or with a key that
-    // is no XML name are not written, so the table count may drop once.)
-    static const QString second = workfolder() + QStringLiteral("/second.oidlib");
-    static const QString third = workfolder() + QStringLiteral("/third.oidlib");
+    // same entries. Reading and saving normalise a library a step at a time:
+    // a power-of-1024 scale becomes a unit name, which the next read turns
+    // into "Bytes"; a blank cell is written empty, then not at all, and a
+    // column left without cells is then gone. Tables without data, marked
+    // DontSave or with a key that is no XML name are not written either. So
+    // the bytes must settle, but only within a few rounds of reading and
+    // saving.
+    static const QString again = workfolder() + QStringLiteral("/again.oidlib");
     lib.savetofile(saved);
-    TOidFile again;
-    if (!again.loadfromfile(saved).isEmpty())
-        fail("a saved library is refused");
-    if (again.count() != lib.count())
-        fail("a saved library reads back with another number of entries");
-    again.savetofile(second);
-    TOidFile thirdlib;
-    if (!thirdlib.loadfromfile(second).isEmpty())
-        fail("a saved library is refused");
-    thirdlib.savetofile(third);
-    if (textfile::readBytes(second) != textfile::readBytes(third))
-        fail("a library read and saved twice changes again when read and saved once more");
+    QByteArray previous = textfile::readBytes(saved);
+    for (int round = 1;; ++round) {
+        TOidFile next;
+        if (!next.loadfromfile(saved).isEmpty())
+            fail("a saved library is refused");
+        if (next.count() != lib.count())
+            fail("a saved library reads back with another number of entries");
+        next.savetofile(again);
+        QByteArray bytes = textfile::readBytes(again);
+        if (bytes == previous)
+            return;
+        if (round == 4)
+            fail("a library read and saved again keeps changing");
+        QFile::remove(saved);
+        QFile::rename(again, saved);
+        previous = std::move(bytes);
+    }
 }
 
 void textdecoding(const std::uint8_t *data, std::size_t size)
