@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -80,6 +81,28 @@ void lookupeverything(const tmibfile &reader)
     }
 }
 
+// Whether two entries' names become the same when a file holds them: read
+// back as element text, which loses blanks at both ends, line feeds and NUL,
+// and turns a carriage return and the blanks after it into one blank.
+bool namescollide(const TOidFile &lib)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < lib.count(); ++i) {
+        TECXMLParser doc;
+        doc.Root()->SetName(QStringLiteral("entry"));
+        TXMLItem *child = doc.Root()->New();
+        child->SetName(QStringLiteral("name"));
+        child->SetText(lib.GetOidData(i)->name);
+        TECXMLParser back;
+        back.LoadFromBytes(doc.SaveToBytes());
+        const QString name = back.Root()->GetNamedItem(QStringLiteral("name"))->Text();
+        if (seen.contains(name))
+            return true;
+        seen.insert(name);
+    }
+    return false;
+}
+
 } // namespace
 
 void mibreader(const std::uint8_t *data, std::size_t size)
@@ -137,7 +160,10 @@ void oidlib(const std::uint8_t *data, std::size_t size)
         return;
     }
     // What was read must save, and what was saved must read again to the
-    // same entries. Reading and saving normalise a library a step at a time:
+    // same entries; only on the first reading may two entries become one,
+    // when their names differ in nothing a file can hold (blanks at the
+    // ends, line breaks, NUL), and the later then replaces the earlier as
+    // in any library. Reading and saving normalise a library a step at a time:
     // a power-of-1024 scale becomes a unit name, which the next read turns
     // into "Bytes"; a blank cell is written empty, then not at all, and a
     // column left without cells is then gone. Tables without data, marked
@@ -147,12 +173,16 @@ void oidlib(const std::uint8_t *data, std::size_t size)
     static const QString again = workfolder() + QStringLiteral("/again.oidlib");
     lib.savetofile(saved);
     QByteArray previous = textfile::readBytes(saved);
+    int entries = lib.count();
     for (int round = 1;; ++round) {
         TOidFile next;
         if (!next.loadfromfile(saved).isEmpty())
             fail("a saved library is refused");
-        if (next.count() != lib.count())
+        if (round == 1 ? next.count() > entries : next.count() != entries)
             fail("a saved library reads back with another number of entries");
+        if (round == 1 && next.count() < entries && !namescollide(lib))
+            fail("a saved library loses entries whose names stay apart when read");
+        entries = next.count();
         next.savetofile(again);
         QByteArray bytes = textfile::readBytes(again);
         if (bytes == previous)
