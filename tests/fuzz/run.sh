@@ -93,7 +93,7 @@ for t in "${targets[@]}"; do
     ${FUZZ_ARGS:-} "$corpus" "$seeds/${seedset[$t]}" "${extra[@]}" >"$log" 2>&1
   rc=$?
   set -e
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
+  runs=$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   # libFuzzer keeps an input that took over ten seconds by the wall clock
   # (and stops at one that took over twenty); at the lowest priority on a
   # busy machine, or with the process stopped for a while, waiting alone can
@@ -115,7 +115,7 @@ for t in "${targets[@]}"; do
   if [ "$rc" -ne 0 ] || [ "$new" -gt 0 ]; then
     status=1
     echo "== $t: FINDING (exit $rc), log $log"
-    grep -E 'ERROR|SUMMARY|harness check|Test unit written|terminate' "$log" | head -8
+    grep -a -E 'ERROR|SUMMARY|harness check|Test unit written|terminate' "$log" | head -8
   fi
   line=$(printf '%-13s %12s executions in %ss, %s new findings' "$t" "${runs:-?}" "$seconds" "$new")
   summary+=("$line")
