@@ -109,7 +109,7 @@ private:
     QString findStandIn(const QString &module, QString *standin);
     void convert(int index);
     twalk walkChain(const tmibentry &start) const;
-    twalk extendedWalk(const tmibentry &entry, const twalk *above) const;
+    twalk extendedWalk(const tmibentry &entry, const twalk *above, bool mayrepeat = true) const;
     const twalk &parentWalk(const tmibentry &parent);
     tchain parentChain(const tmibentry &object, QString *oid);
     // Calls visit(element) for the walk's elements, the entry first, until
@@ -346,8 +346,10 @@ timportrun::twalk timportrun::walkChain(const tmibentry &start) const
 
 // The walk from entry, whose parent name finds the entry that `above` walks
 // from (nullptr: it finds none): entry followed by above, cut before the
-// first element named as entry is. The same as walkChain(entry).
-timportrun::twalk timportrun::extendedWalk(const tmibentry &entry, const twalk *above) const
+// first element named as entry is. The same as walkChain(entry). With
+// mayrepeat false the caller knows that entry's name is not on above, which
+// spares a look along the whole of it.
+timportrun::twalk timportrun::extendedWalk(const tmibentry &entry, const twalk *above, bool mayrepeat) const
 {
     const QString parent = entry.value().isEmpty() ? QString() : entry.value().first();
     twalk walk;
@@ -362,14 +364,16 @@ timportrun::twalk timportrun::extendedWalk(const tmibentry &entry, const twalk *
     // Where entry's name comes again on above, if it does.
     qsizetype repeat = 0;
     const tmibentry *repeated = nullptr;
-    visitElements(*above, [&](const tmibentry &e) {
-        if (e.name() == entry.name()) {
-            repeated = &e;
-            return false;
-        }
-        ++repeat;
-        return true;
-    });
+    if (mayrepeat) {
+        visitElements(*above, [&](const tmibentry &e) {
+            if (e.name() == entry.name()) {
+                repeated = &e;
+                return false;
+            }
+            ++repeat;
+            return true;
+        });
+    }
     if (!repeated) {
         walk.size = 1 + above->size;
         walk.sawiso = walk.sawiso || above->sawiso;
@@ -386,8 +390,8 @@ timportrun::twalk timportrun::extendedWalk(const tmibentry &entry, const twalk *
     visitElements(*above, [&](const tmibentry &e) {
         if (left-- == 0)
             return false;
-        const QString p = e.value().isEmpty() ? QString() : e.value().first();
-        walk.sawiso = walk.sawiso || asciicase::equals(p, u"ISO");
+        const QStringList &value = e.value();
+        walk.sawiso = walk.sawiso || (!value.isEmpty() && asciicase::equals(value.first(), u"ISO"));
         return true;
     });
     return walk;
@@ -397,6 +401,11 @@ timportrun::twalk timportrun::extendedWalk(const tmibentry &entry, const twalk *
 // from parent upwards, until a parent name finds nothing, finds an entry
 // with a kept walk, or finds an entry met on this way up (a ring); their
 // walks are then made from the top down, without recursion.
+// Every element of a kept walk is an entry a name finds (searchvalue), the
+// only entry of that name, and has a kept walk itself. So when the way up
+// met no ring, no missing entry's name is on the walk above it, and the
+// walks are made without looking along them: a module nesting thousands of
+// levels deep costs time in proportion to its depth, not its square.
 const timportrun::twalk &timportrun::parentWalk(const tmibentry &parent)
 {
     if (const auto it = fwalks.find(&parent); it != fwalks.end())
@@ -425,7 +434,7 @@ const timportrun::twalk &timportrun::parentWalk(const tmibentry &parent)
         } else {
             const QString name = e.value().isEmpty() ? QString() : e.value().first();
             const tmibentry *p = freader.searchvalue(name);
-            walk = extendedWalk(e, p ? &fwalks.at(p) : nullptr);
+            walk = extendedWalk(e, p ? &fwalks.at(p) : nullptr, ring != nullptr);
         }
         fwalks.emplace(&e, std::move(walk));
     }
@@ -438,7 +447,11 @@ timportrun::tchain timportrun::parentChain(const tmibentry &object, QString *oid
 {
     const QString parentname = object.value().isEmpty() ? QString() : object.value().first();
     const tmibentry *p = freader.searchvalue(parentname);
-    tchain chain = extendedWalk(object, p ? &parentWalk(*p) : nullptr);
+    const twalk *above = p ? &parentWalk(*p) : nullptr;
+    // Only an object that is not the entry its name finds (a name defined
+    // twice), or that has a kept walk of its own, can be on its parent's walk.
+    const bool mayrepeat = freader.searchvalue(object.name()) != &object || fwalks.count(&object) != 0;
+    tchain chain = extendedWalk(object, above, mayrepeat);
     *oid = chainOid(chain);
     return chain;
 }

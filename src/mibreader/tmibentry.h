@@ -15,7 +15,7 @@ public:
     // Copies every field, the lists by content.
     void Assign(const tmibentry &source) { *this = source; }
 
-    QString name() const { return fname; }
+    const QString &name() const { return fname; }
     void setname(const QString &v) { fname = v; }
 
     // Value components, one line each: a name, or "???" for a bare number.

@@ -331,6 +331,36 @@ TEST_F(ImportTest, ChainsOfPairsAndSiblings)
                           }));
 }
 
+// A name defined twice, the second time below a value that is below its
+// first definition: the parent name finds the first definition, so the
+// second one's chain runs into its own name and stops there, while the
+// objects below the first definition resolve.
+TEST_F(ImportTest, NameDefinedTwiceStopsAtItsOwnName)
+{
+    EXPECT_FALSE(importfrommib(lib, fixture(QStringLiteral("ring/ZQ-TWICE-MIB.mib")), folder(fixture(QStringLiteral("ring"))),
+                               folder(fixture(QStringLiteral("program/stdmib"))), fixture(QStringLiteral("program"))));
+    const struct {
+        const char *oid;
+        const char *name;
+    } rows[] = {
+        {"1.3.6.1.4.1.64999.4.1.1.0", "ZQ-TWICE-MIB|zq twice node|zq twice value"},
+        {"1.1.2.0", "ZQ-TWICE-MIB|zq twice value|zq twice node"},
+        {"1.3.6.1.4.1.64999.4.1.3.0", "ZQ-TWICE-MIB|zq twice node|zq twice leaf"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.oid);
+        const TOidData *e = byOid(QString::fromUtf8(row.oid));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, QString::fromUtf8(row.name));
+    }
+    EXPECT_EQ(lib.count(), 3);
+    EXPECT_TRUE(status.contains(QStringLiteral("zqTwiceNode:  zqTwiceValue(zqTwiceNode,???) -> zqTwiceNode(zqTwiceValue,???) -> ")));
+
+    QStringList report;
+    lib.importstat.report(report);
+    EXPECT_TRUE(report.contains(QStringLiteral("  - zqTwiceNode -> zqTwiceNode.1.1.2")));
+}
+
 // Parents deeper than the walks kept per parent are walked in full; the
 // OIDs and names are the same either way.
 TEST_F(ImportTest, LongLinesOfParentsResolve)
