@@ -104,23 +104,31 @@ int wordOrder(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseSensitive);
 }
 
-QString replaceValue(const QStringList &replacelist, const QString &key)
+// The part before the first "=" of a replace list line (all of it without one).
+QStringView replaceKey(const QString &line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    return eq < 0 ? QStringView(line) : QStringView(line).left(eq);
+}
+
+QString replaceValue(const QStringList &replacelist, QStringView key)
 {
     for (const QString &line : replacelist) {
-        const qsizetype eq = line.indexOf(u'=');
-        const QString k = eq < 0 ? line : line.left(eq);
+        const QStringView k = replaceKey(line);
         if (asciicase::equals(k, key))
-            return eq < 0 ? QString() : line.mid(eq + 1);
+            return k.size() == line.size() ? QString() : line.mid(k.size() + 1);
     }
     return QString();
 }
 
-// Index of needle in hay at or after from, comparing with ASCII letters folded.
-qsizetype indexOfAsciiCaseBlind(const QString &hay, const QString &needle, qsizetype from)
+// Where key first stands in text at the start or after a blank, and is
+// followed by a blank, comparing with ASCII letters folded; -1 when it does
+// not. (A key that ends the text is not found.)
+qsizetype indexOfBlankedKey(QStringView text, QStringView key)
 {
-    const qsizetype n = needle.size();
-    for (qsizetype i = from; i + n <= hay.size(); ++i) {
-        if (asciicase::equals(QStringView(hay).mid(i, n), needle))
+    const qsizetype n = key.size();
+    for (qsizetype i = 0; i + n < text.size(); ++i) {
+        if ((i == 0 || text[i - 1] == u' ') && text[i + n] == u' ' && asciicase::equals(text.mid(i, n), key))
             return i;
     }
     return -1;
@@ -298,14 +306,12 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
         text.remove(1, 1);
 
     for (const QString &line : replacelist) {
-        const qsizetype eq = line.indexOf(u'=');
-        const QString key = eq < 0 ? line : line.left(eq);
+        const QStringView key = replaceKey(line);
         // An empty key (a blank line in the file) would insert its value
         // between any two blanks; it stands for no word and is passed over.
         if (key.isEmpty())
             continue;
-        const QString hay = u' ' + text;
-        const qsizetype p = indexOfAsciiCaseBlind(hay, u' ' + key + u' ', 0);
+        const qsizetype p = indexOfBlankedKey(text, key);
         if (p < 0)
             continue;
         text.remove(p, key.size());

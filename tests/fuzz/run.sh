@@ -115,7 +115,7 @@ for t in "${targets[@]}"; do
   if [ "$rc" -ne 0 ] || [ "$new" -gt 0 ]; then
     status=1
     echo "== $t: FINDING (exit $rc), log $log"
-    grep -a -E 'ERROR|SUMMARY|harness check|Test unit written|terminate' "$log" | head -8
+    grep -a -E 'ERROR|SUMMARY|harness check|Test unit written|terminate|interrupted' "$log" | head -8 || true
   fi
   line=$(printf '%-13s %12s executions in %ss, %s new findings' "$t" "${runs:-?}" "$seconds" "$new")
   summary+=("$line")

@@ -75,6 +75,11 @@ TEST(ReadableName, BuildsNameParts)
         {"ifOperStat", nullptr, {"stat=status"}, "if oper stat"}, // last word has no blank after it
         {"ifStatus", nullptr, {"stat=status"}, "if status"},      // part of a word is no word
         {"ifStatValue", nullptr, {"", "noequals"}, "if stat value"},
+        {"ifStatValue", nullptr, {"IF=interface"}, "interface stat value"},     // at the start
+        {"ifStatValue", nullptr, {"if stat=ifstat"}, "ifstat value"},           // a key of two words
+        {"ifStatStatValue", nullptr, {"stat=x"}, "if x stat value"},            // the first place only
+        {"ifStatValue", nullptr, {"stat=oper stat", "oper=op"}, "if op stat value"}, // later keys see earlier values
+        {"ifStatValue", nullptr, {"stat="}, "if  value"},                       // an empty value
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text);
