@@ -110,6 +110,11 @@ for t in "${targets[@]}"; do
       case $(basename "$slow") in timeout-*) rc=0; echo "$t: ended early by that time-out" >>"$log" ;; esac
     fi
   done
+  # Stopped by hand (Ctrl-C): the executions so far count, and nothing was found.
+  if [ "$rc" -eq 72 ] && grep -a -q 'libFuzzer: run interrupted' "$log"; then
+    rc=0
+    echo "$t: interrupted" >>"$log"
+  fi
   after=$(find "$findings" -type f | wc -l)
   new=$((after - before))
   if [ "$rc" -ne 0 ] || [ "$new" -gt 0 ]; then
