@@ -152,23 +152,14 @@ TEST_F(ImportTest, StatusProgressAndReportOfAGoodImport)
 TEST_F(ImportTest, UnresolvedObjectsAreReported)
 {
     EXPECT_FALSE(importOdd(this, lib));
-    const struct {
-        const char *oid;
-        const char *name;
-    } rows[] = {
+    expectNamedOids({
         {"1.7.1.0", "ZQ-ODD-MIB|zq floating|zq float value"},  // parent exists, no root
         {"1.2.1.3.0", "ZQ-ODD-MIB|zq loopa|zq loop value"},    // a ring of parents
         // AUGMENTS base missing: the table's own entry serves
         {"1.3.6.1.4.1.64999.2.1.1.1", "ZQ-ODD-MIB|zq ghost: #[1.3.6.1.4.1.64999.2.1.1.1]|zq ghost id"},
         // the naming column passes over a member of an unknown type
         {"1.3.6.1.4.1.64999.2.3.1.1", "ZQ-ODD-MIB|zq ref: #[1.3.6.1.4.1.64999.2.2.1.3]|zq ref value"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.oid);
-        const TOidData *e = byOid(QString::fromUtf8(row.oid));
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->name, QString::fromUtf8(row.name));
-    }
+    });
     EXPECT_TRUE(status.contains(QStringLiteral("base table zqNoEntrynot found")));
     EXPECT_EQ(lib.count(), 6);
 
@@ -298,23 +289,14 @@ TEST_F(ImportTest, ChainsOfPairsAndSiblings)
 {
     EXPECT_FALSE(importfrommib(lib, fixture(QStringLiteral("ring/ZQ-RING-MIB.mib")), folder(fixture(QStringLiteral("ring"))),
                                folder(fixture(QStringLiteral("program/stdmib"))), fixture(QStringLiteral("program"))));
-    const struct {
-        const char *oid;
-        const char *name;
-    } rows[] = {
+    expectNamedOids({
         {"1.2.1.0", "ZQ-RING-MIB|zq ringb|zq ringa"},
         {"1.1.2.0", "ZQ-RING-MIB|zq ringa|zq ringb"},
         {"1.2.1.3.0", "ZQ-RING-MIB|zq ringa|zq ringc"},
         {"1.3.6.1.4.1.64999.3.1.1.0", "ZQ-RING-MIB|zq ring scalars|zq ring one"},
         {"1.3.6.1.4.1.64999.3.1.2.0", "ZQ-RING-MIB|zq ring scalars|zq ring two"},
         {"1.3.6.1.4.1.64999.3.1.3.1.0", "ZQ-RING-MIB|zq ring deeper|zq ring three"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.oid);
-        const TOidData *e = byOid(QString::fromUtf8(row.oid));
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->name, QString::fromUtf8(row.name));
-    }
+    });
     EXPECT_EQ(lib.count(), 6);
 
     QStringList report;
@@ -339,20 +321,11 @@ TEST_F(ImportTest, NameDefinedTwiceStopsAtItsOwnName)
 {
     EXPECT_FALSE(importfrommib(lib, fixture(QStringLiteral("ring/ZQ-TWICE-MIB.mib")), folder(fixture(QStringLiteral("ring"))),
                                folder(fixture(QStringLiteral("program/stdmib"))), fixture(QStringLiteral("program"))));
-    const struct {
-        const char *oid;
-        const char *name;
-    } rows[] = {
+    expectNamedOids({
         {"1.3.6.1.4.1.64999.4.1.1.0", "ZQ-TWICE-MIB|zq twice node|zq twice value"},
         {"1.1.2.0", "ZQ-TWICE-MIB|zq twice value|zq twice node"},
         {"1.3.6.1.4.1.64999.4.1.3.0", "ZQ-TWICE-MIB|zq twice node|zq twice leaf"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.oid);
-        const TOidData *e = byOid(QString::fromUtf8(row.oid));
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->name, QString::fromUtf8(row.name));
-    }
+    });
     EXPECT_EQ(lib.count(), 3);
     EXPECT_TRUE(status.contains(QStringLiteral("zqTwiceNode:  zqTwiceValue(zqTwiceNode,???) -> zqTwiceNode(zqTwiceValue,???) -> ")));
 

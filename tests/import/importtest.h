@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 inline QString fixture(const QString &relative)
 {
@@ -73,6 +74,21 @@ protected:
                 return lib.GetOidData(i);
         }
         return nullptr;
+    }
+
+    struct tnamedoid {
+        const char *oid;
+        const char *name;
+    };
+    // Each OID is an entry's, and the entry has that name.
+    void expectNamedOids(std::initializer_list<tnamedoid> rows) const
+    {
+        for (const tnamedoid &row : rows) {
+            SCOPED_TRACE(row.oid);
+            const TOidData *e = byOid(QString::fromUtf8(row.oid));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->name, QString::fromUtf8(row.name));
+        }
     }
 
     QStringList names() const
