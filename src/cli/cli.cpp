@@ -326,6 +326,12 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
     // all of them. A single file has nothing to share.
     mibimport::timportcache cache;
     mibimport::timportcache *const runcache = o.files.size() > 1 ? &cache : nullptr;
+    if (runcache) {
+        QList<QStringList> searchfolders;
+        for (const QString &file : std::as_const(o.files))
+            searchfolders << importSearchFolders(file, userfolder, stdfolder, mibfolders);
+        cache.prefetch(o.files, searchfolders, lib.verbose, bool(lib.onstatus));
+    }
     for (qsizetype f = 0; f < o.files.size(); ++f) {
         const QString &file = o.files.at(f);
         if (!QFileInfo(stdfolder).isDir()) {

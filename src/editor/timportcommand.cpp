@@ -95,6 +95,13 @@ TImportResult TImportCommand::run(const QStringList &files)
     floglines.emplace();
     fstatlines.emplace();
     fcache = std::make_unique<mibimport::timportcache>();
+    // Each file's import shows its status lines (ImportMibFile).
+    if (files.size() > 1) {
+        QList<QStringList> searchfolders;
+        for (const QString &file : files)
+            searchfolders << importSearchFolders(file, folderprefix(file), standardmibfolder());
+        fcache->prefetch(files, searchfolders, 2, true);
+    }
     TImportResult result = TImportResult::succeeded;
     const auto end = qScopeGuard([&] {
         fcache.reset();

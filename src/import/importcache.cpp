@@ -7,8 +7,21 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <unordered_map>
+#include <system_error>
+#include <thread>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 namespace mibimport {
 
@@ -16,13 +29,23 @@ namespace {
 
 struct tfilestamp {
     qint64 size = -1;
-    qint64 modified = 0;
+    qint64 modified = 0; // ns since the epoch (ms where there is no stat)
 };
 
 tfilestamp stampOf(const QString &path)
 {
+#if defined(Q_OS_UNIX)
+    // stat itself: QFileInfo gives the time as a local QDateTime, whose
+    // making costs more than the call and reads the time zone settings,
+    // which two threads must not do at once.
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+#else
     const QFileInfo info(path);
     return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+#endif
 }
 
 } // namespace
@@ -142,8 +165,280 @@ qsizetype tfolderindex::scan(const QString &suffix, const QString &module, const
     return -1;
 }
 
+// The parses of a run's files and of the modules they import, made ahead of
+// the run on a thread of their own. The thread takes the files in order; after
+// each it looks for the modules the file imports, and those modules import, in
+// the file's search folders as the import will (tmodulefinder, with folder
+// indexes of its own), and parses what it finds. It guesses: the run still
+// looks every module up itself and takes a parse made ahead only for the same
+// path, with the file unchanged.
+class timportcache::tprefetch {
+public:
+    struct tresult {
+        tparsed parsed; // the module, the file's stamp, the lines when recorded
+        int verbose = 0;
+        std::exception_ptr error; // loading or parsing failed
+        bool loadfailed = false;  // loading did
+    };
+
+    tprefetch(const QStringList &paths, const QList<QStringList> &searchfolders, int verbose, bool withlines);
+    ~tprefetch();
+    tprefetch(const tprefetch &) = delete;
+    tprefetch &operator=(const tprefetch &) = delete;
+
+    // The parse made ahead of path, waiting for it while the thread is at it:
+    // for a file of the list, that of its first turn not yet taken; for
+    // another file, the only one. nullopt when there is none (the thread
+    // then does not begin one later) or when it is taken already.
+    std::optional<tresult> take(const QString &path);
+
+private:
+    enum class tstate { waiting, running, ready, taken };
+    struct tjob {
+        tstate state = tstate::waiting;
+        bool inorder = false; // parsed in its turn, counted in fready
+        tresult result;
+    };
+    struct tturn {
+        QString path;         // these two are set before the thread starts
+        QStringList folders;  // and not changed after
+        tjob job;
+    };
+    // The thread: guess(), and when that throws, the jobs under way handed back.
+    void work();
+    // Parses the files in order, each followed by the modules it imports.
+    void guess();
+    // Parses path into job, claimed by the thread; returns the modules it imports.
+    QStringList parseinto(tjob &job, const QString &path);
+    // The job for path, when the thread may parse it now (marked running).
+    tjob *claim(const QString &path);
+    // The first turn of path not taken, or nullptr.
+    tturn *turnof(const QString &path);
+
+    // Files parsed in their turn and not yet taken, at most: the run takes
+    // them one by one, so two smooth out files of different sizes without
+    // holding many.
+    static constexpr int maxready = 2;
+
+    const int fverbose;
+    const bool fwithlines;
+    std::vector<tturn> fturns;
+    QHash<QString, std::vector<size_t>> fturnsof; // path -> its turns; set before the thread starts
+
+    std::mutex flock; // guards the jobs' state and result, fextras, fready and fstop
+    std::condition_variable fchanged;
+    std::unordered_map<QString, tjob> fextras; // modules not in the list, by path
+    int fready = 0;
+    bool fstop = false;
+    std::thread fworker;
+};
+
+timportcache::tprefetch::tprefetch(const QStringList &paths, const QList<QStringList> &searchfolders, int verbose,
+                                   bool withlines)
+    : fverbose(verbose), fwithlines(withlines), fturns(size_t(paths.size()))
+{
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        fturns[size_t(i)].path = paths[i];
+        fturns[size_t(i)].folders = searchfolders.value(i);
+        fturnsof[paths[i]].push_back(size_t(i));
+    }
+    try {
+        fworker = std::thread([this] { work(); });
+    } catch (const std::system_error &) {
+        // No thread: every take finds its turn waiting and the run parses.
+    }
+}
+
+timportcache::tprefetch::~tprefetch()
+{
+    {
+        const std::lock_guard guard(flock);
+        fstop = true;
+    }
+    fchanged.notify_all();
+    if (fworker.joinable())
+        fworker.join();
+}
+
+timportcache::tprefetch::tturn *timportcache::tprefetch::turnof(const QString &path)
+{
+    const auto it = fturnsof.constFind(path);
+    if (it == fturnsof.cend())
+        return nullptr;
+    for (const size_t i : *it) {
+        if (fturns[i].job.state != tstate::taken)
+            return &fturns[i];
+    }
+    return nullptr;
+}
+
+timportcache::tprefetch::tjob *timportcache::tprefetch::claim(const QString &path)
+{
+    const std::lock_guard guard(flock);
+    if (fstop)
+        return nullptr;
+    tjob *job = nullptr;
+    if (fturnsof.contains(path)) {
+        tturn *turn = turnof(path);
+        job = turn ? &turn->job : nullptr;
+    } else if (!fextras.count(path)) {
+        job = &fextras[path];
+    }
+    if (!job || job->state != tstate::waiting)
+        return nullptr;
+    job->state = tstate::running;
+    return job;
+}
+
+QStringList timportcache::tprefetch::parseinto(tjob &job, const QString &path)
+{
+    // What timportcache::parse does with a reader of its own.
+    tresult result;
+    result.verbose = fverbose;
+    const tfilestamp stamp = stampOf(path);
+    result.parsed.size = stamp.size;
+    result.parsed.modified = stamp.modified;
+    QStringList imports;
+    {
+        tmibfile own;
+        own.setverbose(fverbose);
+        if (fwithlines) {
+            result.parsed.haslines = true;
+            own.setonstatus([&result](const void *, const QString &line) { result.parsed.lines << line; });
+        }
+        try {
+            own.loadfromfile(path);
+        } catch (...) {
+            result.error = std::current_exception();
+            result.loadfailed = true;
+        }
+        if (!result.error) {
+            try {
+                own.parse();
+                result.parsed.module = own.takemodule();
+                for (const QString &line : std::as_const(result.parsed.module.imports))
+                    imports << line.left(line.indexOf(u':'));
+            } catch (...) {
+                result.error = std::current_exception();
+            }
+        }
+    }
+    {
+        const std::lock_guard guard(flock);
+        job.result = std::move(result);
+        job.state = tstate::ready;
+        if (job.inorder)
+            ++fready;
+    }
+    fchanged.notify_all();
+    return imports;
+}
+
+void timportcache::tprefetch::work()
+{
+    try {
+        guess();
+    } catch (...) {
+        // Out of memory, most likely: the run parses what is left itself.
+        {
+            const std::lock_guard guard(flock);
+            fstop = true;
+            for (tturn &turn : fturns) {
+                if (turn.job.state == tstate::running)
+                    turn.job.state = tstate::waiting;
+            }
+            for (auto &[path, job] : fextras) {
+                if (job.state == tstate::running)
+                    job.state = tstate::waiting;
+            }
+        }
+        fchanged.notify_all();
+    }
+}
+
+void timportcache::tprefetch::guess()
+{
+    // The thread's own folder indexes, for its guesses.
+    timportcache guesses;
+    for (tturn &turn : fturns) {
+        tjob *job = nullptr;
+        {
+            std::unique_lock guard(flock);
+            fchanged.wait(guard, [this] { return fstop || fready < maxready; });
+            if (fstop)
+                return;
+            if (turn.job.state != tstate::waiting)
+                continue;
+            turn.job.state = tstate::running;
+            turn.job.inorder = true;
+            job = &turn.job;
+        }
+        QStringList modules = parseinto(*job, turn.path);
+        if (turn.folders.isEmpty())
+            continue;
+        // The imports of the file and of what it imports, as the import looks
+        // for them: each module once, in the file's folders in order.
+        tmodulefinder finder(turn.path, {}, &guesses);
+        QSet<QString> sought;
+        for (qsizetype m = 0; m < modules.size(); ++m) {
+            const QString module = modules[m];
+            if (sought.contains(module))
+                continue;
+            sought.insert(module);
+            QString path;
+            try {
+                for (qsizetype f = 0; path.isEmpty() && f < turn.folders.size(); ++f)
+                    path = finder.searchFolder(turn.folders[f], module);
+            } catch (...) {
+                continue; // an unreadable file: the import will tell
+            }
+            if (path.isEmpty())
+                continue;
+            if (tjob *found = claim(path))
+                modules << parseinto(*found, path);
+        }
+    }
+}
+
+std::optional<timportcache::tprefetch::tresult> timportcache::tprefetch::take(const QString &path)
+{
+    std::unique_lock guard(flock);
+    tjob *job = nullptr;
+    if (fturnsof.contains(path)) {
+        tturn *turn = turnof(path);
+        job = turn ? &turn->job : nullptr;
+    } else {
+        job = &fextras[path];
+    }
+    if (!job || job->state == tstate::taken)
+        return std::nullopt;
+    if (job->state == tstate::waiting) {
+        job->state = tstate::taken;
+        return std::nullopt;
+    }
+    fchanged.wait(guard, [job] { return job->state != tstate::running; });
+    const bool ready = job->state == tstate::ready;
+    job->state = tstate::taken;
+    if (!ready)
+        return std::nullopt; // the thread gave up
+    if (job->inorder)
+        --fready;
+    std::optional<tresult> result(std::move(job->result));
+    job->result = tresult();
+    guard.unlock();
+    fchanged.notify_all();
+    return result;
+}
+
 timportcache::timportcache() = default;
 timportcache::~timportcache() = default;
+
+void timportcache::prefetch(const QStringList &paths, const QList<QStringList> &searchfolders, int verbose,
+                            bool withlines)
+{
+    if (!fprefetch && !paths.isEmpty())
+        fprefetch = std::make_unique<tprefetch>(paths, searchfolders, verbose, withlines);
+}
 
 tfolderindex &timportcache::folder(const QString &folder)
 {
@@ -191,6 +486,9 @@ void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const
 {
     const tfilestamp stamp = stampOf(path);
     const bool showlines = reader.verbose() >= 2 && reader.onstatus();
+    // A parse made ahead for this turn of the path is taken in any case, so
+    // the thread does not wait for its turn to be used.
+    std::optional<tprefetch::tresult> ahead = fprefetch ? fprefetch->take(path) : std::nullopt;
     if (const auto it = fparsed.constFind(path); it != fparsed.cend()) {
         const tparsed &p = **it;
         if (p.size == stamp.size && p.modified == stamp.modified && (p.haslines || !showlines)) {
@@ -203,6 +501,28 @@ void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const
             reader.addmodule(p.module);
             return;
         }
+    }
+
+    if (ahead && ahead->parsed.size == stamp.size && ahead->parsed.modified == stamp.modified &&
+        ahead->verbose == reader.verbose() && (ahead->parsed.haslines || !showlines)) {
+        if (ahead->loadfailed)
+            std::rethrow_exception(ahead->error);
+        if (loaded)
+            loaded();
+        if (showlines) {
+            for (const QString &line : std::as_const(ahead->parsed.lines))
+                reader.status(line);
+        }
+        if (ahead->error)
+            std::rethrow_exception(ahead->error);
+        if (!keep) {
+            reader.addmodule(std::move(ahead->parsed.module));
+            return;
+        }
+        auto parsed = std::make_shared<tparsed>(std::move(ahead->parsed));
+        reader.addmodule(parsed->module);
+        fparsed.insert(path, std::move(parsed));
+        return;
     }
 
     // A reader of its own, whose status lines go on to the reader's as they

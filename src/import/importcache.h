@@ -25,6 +25,15 @@
 //   or time changed is parsed again. A parse that fails keeps nothing. The
 //   files the user chose are kept only when one of them is imported by
 //   another: most are read once, and they are the bulk of a run's text.
+// - when the caller names the run's files up front (prefetch): their parses
+//   and those of the modules they import, made on a thread of the cache's
+//   own a few files ahead of the run, each with the file's size and
+//   modification time, the reader's verbosity and, when asked for, the status
+//   lines. A parse is taken by the first parse of its path (for a file named
+//   twice, of its turn), used when the file's size and time are unchanged
+//   (and the verbosity and lines fit), and dropped either way; a file the
+//   thread has not begun when it is needed is parsed by the run itself. The
+//   thread ends when the cache is dropped.
 // - per list of alias files: the module aliases read from them, with each
 //   file's size and modification time; read again when one has changed.
 // - the index of the library's lookup tables by content (tlookupindex), built
@@ -96,7 +105,7 @@ private:
         QString lowername;
         std::optional<QString> header;
         qint64 size = -1;
-        qint64 modified = 0; // ms since the epoch
+        qint64 modified = 0; // as stampOf gives it
     };
 
     QString fprefix; // folder as a prefix of its files' paths
@@ -123,6 +132,14 @@ public:
     // for later readers. Throws what those throw.
     void parse(tmibfile &reader, const QString &path, bool keep, const std::function<void()> &loaded = {});
 
+    // Starts parsing paths, in order, on a thread of its own while the run
+    // imports the files before them, each file followed by the modules it
+    // imports as found in its searchfolders (importSearchFolders): parsing is
+    // most of a run's work, and needs nothing of the run. verbose: the
+    // verbosity the run's readers have; withlines: whether their status lines
+    // are shown. At most one prefetch per cache.
+    void prefetch(const QStringList &paths, const QList<QStringList> &searchfolders, int verbose, bool withlines);
+
     // The aliases loadModuleAliases adds from each of files in turn.
     tmodulealiases moduleAliases(const QStringList &files);
 
@@ -135,7 +152,7 @@ private:
     struct tparsed {
         tmibmodule module;
         qint64 size = -1;
-        qint64 modified = 0; // ms since the epoch
+        qint64 modified = 0; // as stampOf gives it
         bool haslines = false; // the status lines were recorded
         QStringList lines;
     };
@@ -150,6 +167,8 @@ private:
     QHash<QStringList, taliases> faliases;
     const TOidFile *flookuplib = nullptr;
     std::optional<tlookupindex> flookupindex;
+    class tprefetch;
+    std::unique_ptr<tprefetch> fprefetch; // declared last: its thread ends first
 };
 
 } // namespace mibimport

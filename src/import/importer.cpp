@@ -55,7 +55,8 @@ class timportrun {
 public:
     timportrun(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
                const QString &programfolder, const QStringList &extrafolders, timportcache *cache)
-        : flib(lib), fname(name), fusermibpath(usermibpath), fextrafolders(extrafolders),
+        : flib(lib), fname(name), fusermibpath(usermibpath),
+          fsearchfolders(importSearchFolders(name, usermibpath, stdmibpath, extrafolders)),
           fstdmibpath(stdmibpath.isEmpty() ? folderOf(name) : stdmibpath), fprogramfolder(programfolder),
           fcache(cache),
           ffinder(name,
@@ -152,7 +153,7 @@ private:
     tmibfile freader;
     QString fname;
     QString fusermibpath;
-    QStringList fextrafolders;
+    QStringList fsearchfolders; // importSearchFolders
     QString fstdmibpath;
     tmodulealiases faliases;
     QString fprogramfolder;
@@ -241,13 +242,9 @@ bool timportrun::run()
 QString timportrun::findModule(const QString &module)
 {
     progressOf(flib, module, QString());
-    if (fusermibpath.isEmpty())
-        return QString();
-    QString found = ffinder.searchFolder(fusermibpath, module);
-    for (qsizetype i = 0; found.isEmpty() && i < fextrafolders.size(); ++i)
-        found = ffinder.searchFolder(fextrafolders.at(i), module);
-    if (found.isEmpty())
-        found = ffinder.searchFolder(fstdmibpath, module);
+    QString found;
+    for (qsizetype i = 0; found.isEmpty() && i < fsearchfolders.size(); ++i)
+        found = ffinder.searchFolder(fsearchfolders.at(i), module);
     return found;
 }
 
@@ -821,6 +818,14 @@ void timportrun::convert(int index)
 }
 
 } // namespace
+
+QStringList importSearchFolders(const QString &name, const QString &usermibpath, const QString &stdmibpath,
+                                const QStringList &extrafolders)
+{
+    if (usermibpath.isEmpty())
+        return {};
+    return QStringList{usermibpath} << extrafolders << (stdmibpath.isEmpty() ? folderOf(name) : stdmibpath);
+}
 
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
                    const QString &programfolder, const QStringList &extrafolders, timportcache *cache)

@@ -60,6 +60,12 @@ bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpat
                    const QString &programfolder, const QStringList &extrafolders = {},
                    mibimport::timportcache *cache = nullptr);
 
+// The folders importfrommib searches for the modules `name` imports, in
+// order: usermibpath, extrafolders, then stdmibpath or, when that is empty,
+// the folder of `name`. Empty when usermibpath is (no module is sought).
+QStringList importSearchFolders(const QString &name, const QString &usermibpath, const QString &stdmibpath,
+                                const QStringList &extrafolders = {});
+
 // Builds the enumeration table of `object` and gives it to `entry` (sets its
 // lookupname), sharing an identical table the library has already.
 void syncLookups(TOidFile &lib, TOidData &entry, const tmibentry &object, const tmibfile &reader);

@@ -55,7 +55,8 @@ namespace {
 // defined by it. countmoduleheaders gives the same count without running it.
 const QRegularExpression &moduleheader()
 {
-    static const QRegularExpression header(
+    // One per thread: files may be read on several threads at once.
+    static thread_local const QRegularExpression header(
         QStringLiteral("(\\S+)\\s+DEFINITIONS\\s*::=\\s*BEGIN\\s*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption);
     return header;

@@ -44,6 +44,12 @@ tbatchoutcome importFiles(const QStringList &files, const QString &user, const Q
     lib.onprogress = [&log](const void *, const QString &msg, const QString &sub) {
         log << QStringLiteral("progress ") + msg + u'|' + sub;
     };
+    if (cache) {
+        QList<QStringList> searchfolders;
+        for (const QString &file : files)
+            searchfolders << importSearchFolders(file, user, std);
+        cache->prefetch(files, searchfolders, lib.verbose, true);
+    }
     for (const QString &file : files) {
         log << QStringLiteral("file ") + file;
         try {
@@ -101,6 +107,7 @@ QStringList fixtureBatch()
 {
     return {batchFixture(QStringLiteral("ZQ-TC-MIB.mib")),    batchFixture(QStringLiteral("ZQ-ALPHA-MIB.mib")),
             batchFixture(QStringLiteral("ZQ-BETA-MIB.mib")),  batchFixture(QStringLiteral("ZQ-BROKEN-MIB.mib")),
+            batchFixture(QStringLiteral("ZQ-TYPO-MIB.mib")),  batchFixture(QStringLiteral("ZQ-GONE-MIB.mib")),
             batchFixture(QStringLiteral("ZQ-DELTA-MIB.mib")), batchFixture(QStringLiteral("gamma-defs.txt")),
             batchFixture(QStringLiteral("ZQ-ALPHA-MIB.mib")), fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib"))};
 }
@@ -132,13 +139,20 @@ TEST(BatchTest, OwnModulesGiveTheSameResultInOneRun)
     const QString user = folder(batchFixture(QString()));
     const QString std = folder(fixture(QStringLiteral("program/stdmib")));
     const tbatchoutcome each = importFiles(files, user, std, fixture(QStringLiteral("program")), false);
-    // The batch shows what it is there for: a missing module stops one file
-    // and the next goes on, a module found by its header, a file that
-    // imports another file of the batch, an unresolved object.
+    // The batch shows what it is there for: a missing module, a syntax error
+    // and a missing file each stop one file and the next goes on, a module
+    // found by its header, a file that imports another file of the batch
+    // (also one later in the batch, which the one run parses ahead), a file
+    // named twice, an unresolved object.
     EXPECT_TRUE(each.log.contains(
         QStringLiteral("parse error Missing import module: ZQ-MISSING-MIB in %1 at 215")
             .arg(batchFixture(QStringLiteral("ZQ-BROKEN-MIB.mib")))))
         << each.log.join(u'\n').toStdString();
+    const auto logged = [&each](const QString &start) {
+        return std::any_of(each.log.begin(), each.log.end(), [&](const QString &line) { return line.startsWith(start); });
+    };
+    EXPECT_TRUE(logged(QStringLiteral("parse error Identifier or Number expected.")));
+    EXPECT_TRUE(logged(QStringLiteral("file error ")));
     EXPECT_TRUE(each.log.contains(QStringLiteral("status Load: ") + batchFixture(QStringLiteral("gamma-defs.txt"))));
     EXPECT_TRUE(each.log.contains(QStringLiteral("status Load: ") + batchFixture(QStringLiteral("ZQ-ALPHA-MIB.mib"))));
     EXPECT_TRUE(each.log.contains(QStringLiteral("result 0")));
@@ -194,7 +208,9 @@ TEST(BatchTest, CommandLineRunEqualsOneRunPerFile)
     const QString user = folder(batchFixture(QString()));
     const QString std = folder(fixture(QStringLiteral("program/stdmib")));
     QStringList files = fixtureBatch();
-    files.removeAll(batchFixture(QStringLiteral("ZQ-BROKEN-MIB.mib"))); // the command line stops at an error
+    // The command line stops at an error.
+    for (const char16_t *failing : {u"ZQ-BROKEN-MIB.mib", u"ZQ-TYPO-MIB.mib", u"ZQ-GONE-MIB.mib"})
+        files.removeAll(batchFixture(QString::fromUtf16(failing)));
     const QStringList common = {QStringLiteral("import"), QStringLiteral("--report"), QStringLiteral("--verbose"),
                                 QStringLiteral("--user-folder"), user, QStringLiteral("--std-folder"), std};
 
@@ -225,41 +241,54 @@ TEST(BatchTest, CommandLineRunEqualsOneRunPerFile)
 }
 
 // A module file rewritten while a run goes on is read afresh: the run's
-// cache checks the size and modification time of what it reuses.
+// cache checks the size and modification time of what it reuses, also of
+// what it parsed ahead.
 TEST(BatchTest, FileChangedDuringTheRunIsReadAfresh)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString first = dir.filePath(QStringLiteral("ZQ-BASIC-MIB.mib"));
-    const QString second = dir.filePath(QStringLiteral("zq-basic-copy.mib"));
-    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")), first));
-    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")), second));
-    // ZQ-SMI is found by the header scan in a file of another name.
-    const auto writeSmi = [&](int enterprise) {
-        writeText(dir.filePath(QStringLiteral("defs.txt")),
-                  QStringLiteral("ZQ-SMI DEFINITIONS ::= BEGIN\r\n"
-                                 "IMPORTS enterprises FROM ZELQUOR-STANDARD-MIB;\r\n"
-                                 "zelquor OBJECT IDENTIFIER ::= { enterprises %1 }\r\n"
-                                 "END\r\n")
-                      .arg(enterprise));
-    };
-    const QString user = folder(dir.path());
-    const QString std = folder(fixture(QStringLiteral("program/stdmib")));
-    const QString program = fixture(QStringLiteral("program"));
-    const auto uptimeOid = [](const TOidFile &lib) {
-        for (int i = 0; i < lib.count(); ++i) {
-            if (lib.GetOidData(i)->name == QStringLiteral("ZQ-BASIC-MIB|zq scalars|zq uptime"))
-                return lib.GetOidData(i)->oid;
-        }
-        return QString();
-    };
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "files parsed ahead" : "files parsed in turn");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString first = dir.filePath(QStringLiteral("ZQ-BASIC-MIB.mib"));
+        const QString second = dir.filePath(QStringLiteral("zq-basic-copy.mib"));
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")), first));
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib")), second));
+        // ZQ-SMI is found by the header scan in a file of another name.
+        const auto writeSmi = [&](int enterprise) {
+            writeText(dir.filePath(QStringLiteral("defs.txt")),
+                      QStringLiteral("ZQ-SMI DEFINITIONS ::= BEGIN\r\n"
+                                     "IMPORTS enterprises FROM ZELQUOR-STANDARD-MIB;\r\n"
+                                     "zelquor OBJECT IDENTIFIER ::= { enterprises %1 }\r\n"
+                                     "END\r\n")
+                          .arg(enterprise));
+        };
+        const QString user = folder(dir.path());
+        const QString std = folder(fixture(QStringLiteral("program/stdmib")));
+        const QString program = fixture(QStringLiteral("program"));
+        const auto uptimeOid = [](const TOidFile &lib) {
+            for (int i = 0; i < lib.count(); ++i) {
+                if (lib.GetOidData(i)->name == QStringLiteral("ZQ-BASIC-MIB|zq scalars|zq uptime"))
+                    return lib.GetOidData(i)->oid;
+            }
+            return QString();
+        };
 
-    mibimport::timportcache cache;
-    TOidFile lib;
-    writeSmi(7);
-    ASSERT_TRUE(importfrommib(lib, first, user, std, program, {}, &cache));
-    EXPECT_EQ(uptimeOid(lib), QStringLiteral("1.3.6.1.4.1.7.1.1.1.0"));
-    writeSmi(77777); // another size
-    ASSERT_TRUE(importfrommib(lib, second, user, std, program, {}, &cache));
-    EXPECT_EQ(uptimeOid(lib), QStringLiteral("1.3.6.1.4.1.77777.1.1.1.0"));
+        mibimport::timportcache cache;
+        TOidFile lib;
+        writeSmi(7);
+        if (ahead) {
+            // Both files, and the module they import, are most likely parsed
+            // ahead before they are rewritten below.
+            cache.prefetch({first, second}, {importSearchFolders(first, user, std), importSearchFolders(second, user, std)},
+                           lib.verbose, false);
+        }
+        ASSERT_TRUE(importfrommib(lib, first, user, std, program, {}, &cache));
+        EXPECT_EQ(uptimeOid(lib), QStringLiteral("1.3.6.1.4.1.7.1.1.1.0"));
+        writeSmi(77777); // another size
+        QString text = textfile::readText(second);
+        text.replace(QStringLiteral("::= { zqScalars 1 }"), QStringLiteral("::= { zqScalars 11 }"));
+        writeText(second, text);
+        ASSERT_TRUE(importfrommib(lib, second, user, std, program, {}, &cache));
+        EXPECT_EQ(uptimeOid(lib), QStringLiteral("1.3.6.1.4.1.77777.1.1.11.0"));
+    }
 }
