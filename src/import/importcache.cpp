@@ -50,8 +50,36 @@ tfilestamp stampOf(const QString &path)
 
 } // namespace
 
-tfolderindex::tfolderindex(const QString &folder)
-    : fprefix(asprefix(folder))
+// Module headers read in a run, by path, with the size and time of the file
+// they were read at: the run's folder indexes and those of the thread that
+// parses ahead put them here and take them from here.
+class theaderstore {
+public:
+    std::optional<QString> find(const QString &path, const tfilestamp &stamp)
+    {
+        const std::lock_guard guard(flock);
+        const auto it = fheaders.constFind(path);
+        if (it == fheaders.cend() || it->stamp.size != stamp.size || it->stamp.modified != stamp.modified)
+            return std::nullopt;
+        return it->header;
+    }
+    void add(const QString &path, const tfilestamp &stamp, const QString &header)
+    {
+        const std::lock_guard guard(flock);
+        fheaders.insert(path, {stamp, header});
+    }
+
+private:
+    struct theader {
+        tfilestamp stamp;
+        QString header;
+    };
+    std::mutex flock;
+    QHash<QString, theader> fheaders;
+};
+
+tfolderindex::tfolderindex(const QString &folder, std::shared_ptr<theaderstore> headers)
+    : fheaders(std::move(headers)), fprefix(asprefix(folder))
 {
     QDir d(folder.isEmpty() ? QStringLiteral(".") : folder);
     // Name order, so the scan gives the same result on every file system:
@@ -85,7 +113,13 @@ const QString &tfolderindex::header(qsizetype i)
     if (!f.header) {
         const QString path = fprefix + fnames[i];
         const tfilestamp stamp = stampOf(path);
-        f.header = fileHeaderModuleName(path);
+        if (std::optional<QString> known = fheaders ? fheaders->find(path, stamp) : std::nullopt) {
+            f.header = std::move(known);
+        } else {
+            f.header = fileHeaderModuleName(path);
+            if (fheaders)
+                fheaders->add(path, stamp, *f.header);
+        }
         f.size = stamp.size;
         f.modified = stamp.modified;
     }
@@ -181,7 +215,8 @@ public:
         bool loadfailed = false;  // loading did
     };
 
-    tprefetch(const QStringList &paths, const QList<QStringList> &searchfolders, int verbose, bool withlines);
+    tprefetch(const QStringList &paths, const QList<QStringList> &searchfolders, int verbose, bool withlines,
+              std::shared_ptr<theaderstore> headers);
     ~tprefetch();
     tprefetch(const tprefetch &) = delete;
     tprefetch &operator=(const tprefetch &) = delete;
@@ -215,13 +250,15 @@ private:
     // The first turn of path not taken, or nullptr.
     tturn *turnof(const QString &path);
 
-    // Files parsed in their turn and not yet taken, at most: the run takes
-    // them one by one, so two smooth out files of different sizes without
-    // holding many.
-    static constexpr int maxready = 2;
+    // Files parsed in their turn and not yet taken, at most: enough to carry
+    // the run over a few large files in a row (juniper's 150 files: 8 ahead
+    // import in 0.164 s, 2 ahead in 0.179 s, with the same peak memory),
+    // few enough not to hold a folder's parses at once.
+    static constexpr int maxready = 8;
 
     const int fverbose;
     const bool fwithlines;
+    const std::shared_ptr<theaderstore> fheaders;
     std::vector<tturn> fturns;
     QHash<QString, std::vector<size_t>> fturnsof; // path -> its turns; set before the thread starts
 
@@ -234,8 +271,8 @@ private:
 };
 
 timportcache::tprefetch::tprefetch(const QStringList &paths, const QList<QStringList> &searchfolders, int verbose,
-                                   bool withlines)
-    : fverbose(verbose), fwithlines(withlines), fturns(size_t(paths.size()))
+                                   bool withlines, std::shared_ptr<theaderstore> headers)
+    : fverbose(verbose), fwithlines(withlines), fheaders(std::move(headers)), fturns(size_t(paths.size()))
 {
     for (qsizetype i = 0; i < paths.size(); ++i) {
         fturns[size_t(i)].path = paths[i];
@@ -358,8 +395,10 @@ void timportcache::tprefetch::work()
 
 void timportcache::tprefetch::guess()
 {
-    // The thread's own folder indexes, for its guesses.
+    // The thread's own folder indexes, for its guesses; the headers they
+    // read go to the run's.
     timportcache guesses;
+    guesses.fheaders = fheaders;
     for (tturn &turn : fturns) {
         tjob *job = nullptr;
         {
@@ -430,22 +469,34 @@ std::optional<timportcache::tprefetch::tresult> timportcache::tprefetch::take(co
     return result;
 }
 
-timportcache::timportcache() = default;
+timportcache::timportcache()
+    : fheaders(std::make_shared<theaderstore>())
+{
+}
 timportcache::~timportcache() = default;
 
 void timportcache::prefetch(const QStringList &paths, const QList<QStringList> &searchfolders, int verbose,
                             bool withlines)
 {
     if (!fprefetch && !paths.isEmpty())
-        fprefetch = std::make_unique<tprefetch>(paths, searchfolders, verbose, withlines);
+        fprefetch = std::make_unique<tprefetch>(paths, searchfolders, verbose, withlines, fheaders);
 }
 
 tfolderindex &timportcache::folder(const QString &folder)
 {
     auto it = ffolders.find(folder);
     if (it == ffolders.end())
-        it = ffolders.insert(folder, std::make_shared<tfolderindex>(folder));
+        it = ffolders.insert(folder, std::make_shared<tfolderindex>(folder, fheaders));
     return **it;
+}
+
+QString timportcache::namedfile(const QString &folder, const QString &module, const std::function<QString()> &find)
+{
+    const std::pair<QString, QString> key(folder, module);
+    auto it = fnamed.constFind(key);
+    if (it == fnamed.cend())
+        it = fnamed.insert(key, find());
+    return *it;
 }
 
 tmodulealiases timportcache::moduleAliases(const QStringList &files)

@@ -12,9 +12,13 @@
 // - per searched folder (the folder part of the prefix): its regular files
 //   in name order, as first listed in the run, and each file's first module
 //   header, read when first needed together with the file's size and
-//   modification time. A file the header scan picks is checked against that
-//   size and time before it is taken; a changed file has its header read
-//   again. Files added to a folder during the run are not seen by it.
+//   modification time (a header the thread parsing ahead read already, at
+//   the same size and time, is taken from it). A file the header scan picks
+//   is checked against that size and time before it is taken; a changed
+//   file has its header read again. Files added to a folder during the run
+//   are not seen by it. Per folder and module, the file the module search
+//   finds by its first names (module + ".mib" and so on), which follows from
+//   the listings.
 // - per module file (its path as given to the reader) that the run parsed as
 //   the standard module or as an imported module: what parsing it added to a
 //   reader (tmibmodule), with the file's size and modification time and,
@@ -62,11 +66,15 @@ class TOidFile;
 
 namespace mibimport {
 
+class theaderstore;
+
 // The regular files of one folder and their first module headers.
 class tfolderindex {
 public:
     // folder: "" for the current folder; otherwise as QDir takes it.
-    explicit tfolderindex(const QString &folder);
+    // headers: where headers read in the run are kept, shared with the other
+    // indexes of the run; none: each is read by the index.
+    explicit tfolderindex(const QString &folder, std::shared_ptr<theaderstore> headers = {});
 
     // File names in name order: case-blind, names that differ only in case
     // capitals first.
@@ -108,6 +116,7 @@ private:
         qint64 modified = 0; // as stampOf gives it
     };
 
+    std::shared_ptr<theaderstore> fheaders;
     QString fprefix; // folder as a prefix of its files' paths
     QStringList fnames;
     std::vector<tfile> ffiles;
@@ -125,6 +134,11 @@ public:
 
     // The index of folder, listed at its first use in the run.
     tfolderindex &folder(const QString &folder);
+
+    // What find() gives for folder and module, found once in the run: the
+    // file that the first names tried by a module search name (tmodulefinder),
+    // which depends only on folder listings, the run's from its first use.
+    QString namedfile(const QString &folder, const QString &module, const std::function<QString()> &find);
 
     // Loads and parses the file path into reader as loadfromfile and parse
     // do, status lines included, reusing an earlier parse of the same file.
@@ -159,6 +173,8 @@ private:
 
     // Held by pointer: references handed out stay valid while the hashes grow.
     QHash<QString, std::shared_ptr<tfolderindex>> ffolders;
+    std::shared_ptr<theaderstore> fheaders; // of all the run's folder indexes
+    QHash<std::pair<QString, QString>, QString> fnamed;
     QHash<QString, std::shared_ptr<tparsed>> fparsed;
     struct taliases {
         std::vector<std::pair<qint64, qint64>> stamps; // size and time per file

@@ -262,7 +262,7 @@ QString fileHeaderModuleName(const QString &path, qint64 firstread)
     }
 }
 
-QString tmodulefinder::searchFolder(const QString &folder, const QString &module)
+QString tmodulefinder::fileByName(const QString &folder, const QString &module)
 {
     const QStringList suffixes = {
         QStringLiteral(".mib"),    QStringLiteral(".my"),     QStringLiteral(".txt"),
@@ -279,10 +279,18 @@ QString tmodulefinder::searchFolder(const QString &folder, const QString &module
     if (cut >= 0) {
         QString shortname = module;
         shortname.remove(cut, 4);
-        const QString found = existingFile(folder + shortname + QStringLiteral(".mib"));
-        if (!found.isEmpty())
-            return found;
+        return existingFile(folder + shortname + QStringLiteral(".mib"));
     }
+    return QString();
+}
+
+QString tmodulefinder::searchFolder(const QString &folder, const QString &module)
+{
+    // The same module is looked for in the same folders by file after file
+    // of a run; the names depend only on the listings, read once a run.
+    const QString found = fcache.namedfile(folder, module, [&] { return fileByName(folder, module); });
+    if (!found.isEmpty())
+        return found;
     for (const char16_t *ext : {u"*.mib", u"*.my", u"*.txt"}) {
         const QString found = findModuleFile(module, folder + QString::fromUtf16(ext));
         if (!found.isEmpty())

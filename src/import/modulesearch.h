@@ -80,6 +80,8 @@ public:
 
 private:
     QString existingFile(const QString &path);
+    // The first files searchFolder tries: folder + module + ".mib" and so on.
+    QString fileByName(const QString &folder, const QString &module);
 
     QString fskipname;
     tscanprogress fprogress;
