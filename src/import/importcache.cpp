@@ -262,10 +262,16 @@ private:
     std::vector<tturn> fturns;
     QHash<QString, std::vector<size_t>> fturnsof; // path -> its turns; set before the thread starts
 
-    std::mutex flock; // guards the jobs' state and result, fextras, fready and fstop
+    // The same in bytes of the files: a few files of many megabytes hold as
+    // much as the count allows of ordinary ones. The thread goes on while
+    // nothing is ready, however large the next file.
+    static constexpr qint64 maxreadysize = 8 << 20;
+
+    std::mutex flock; // guards the jobs' state and result, fextras, fready, freadysize and fstop
     std::condition_variable fchanged;
     std::unordered_map<QString, tjob> fextras; // modules not in the list, by path
     int fready = 0;
+    qint64 freadysize = 0;
     bool fstop = false;
     std::thread fworker;
 };
@@ -364,8 +370,10 @@ QStringList timportcache::tprefetch::parseinto(tjob &job, const QString &path)
         const std::lock_guard guard(flock);
         job.result = std::move(result);
         job.state = tstate::ready;
-        if (job.inorder)
+        if (job.inorder) {
             ++fready;
+            freadysize += qMax<qint64>(job.result.parsed.size, 0);
+        }
     }
     fchanged.notify_all();
     return imports;
@@ -403,7 +411,9 @@ void timportcache::tprefetch::guess()
         tjob *job = nullptr;
         {
             std::unique_lock guard(flock);
-            fchanged.wait(guard, [this] { return fstop || fready < maxready; });
+            fchanged.wait(guard, [this] {
+                return fstop || fready == 0 || (fready < maxready && freadysize < maxreadysize);
+            });
             if (fstop)
                 return;
             if (turn.job.state != tstate::waiting)
@@ -460,8 +470,10 @@ std::optional<timportcache::tprefetch::tresult> timportcache::tprefetch::take(co
     job->state = tstate::taken;
     if (!ready)
         return std::nullopt; // the thread gave up
-    if (job->inorder)
+    if (job->inorder) {
         --fready;
+        freadysize -= qMax<qint64>(job->result.parsed.size, 0);
+    }
     std::optional<tresult> result(std::move(job->result));
     job->result = tresult();
     guard.unlock();
