@@ -447,6 +447,12 @@ void mibimport::optimizeLookups(TOidFile &lib, tlookupindex *index)
     // at: no other table can need a new name.
     std::set<QString> pending;
     QStringList written;
+    // The entries follow the renamings in one pass over the library once the
+    // walk is done (an index of the entries by table, built for each import
+    // of a run, cost several times the pass): per name an entry may hold,
+    // the name of the table it ends up with, and the other way round.
+    QHash<QString, QString> finalname;
+    QHash<QString, QStringList> startnames;
     try {
         const auto consider = [&](const QString &name, const TZelProperty &table) {
             if (!multipleName(name, table).isNull())
@@ -463,9 +469,6 @@ void mibimport::optimizeLookups(TOidFile &lib, tlookupindex *index)
                 consider(map.getnames(i), *map.getproperties(i));
         }
         QSet<QString> created; // names the walk stored a table under first
-        // Entries by the table they name, so that renaming a table does not
-        // walk the whole library; built at the first renaming.
-        std::optional<QHash<QString, QList<TOidData *>>> users;
         while (!pending.empty()) {
             const QString oldname = *std::prev(pending.end());
             pending.erase(std::prev(pending.end()));
@@ -477,18 +480,14 @@ void mibimport::optimizeLookups(TOidFile &lib, tlookupindex *index)
             // Copying the table onto itself and deleting it would lose it.
             if (newname.isNull())
                 continue;
-            if (!users) {
-                users.emplace();
-                for (int e = 0; e < lib.count(); ++e) {
-                    TOidData *entry = lib.GetOidData(e);
-                    if (!entry->lookupname.isEmpty())
-                        (*users)[entry->lookupname].append(entry);
-                }
-            }
-            const QList<TOidData *> renamed = users->take(oldname);
-            for (TOidData *entry : renamed)
-                entry->lookupname = newname;
-            (*users)[newname].append(renamed);
+            // The entries that name oldname now: those moved onto it by this
+            // walk, and its own unless they moved on already.
+            QStringList moved = startnames.take(oldname);
+            if (!finalname.contains(oldname))
+                moved << oldname;
+            for (const QString &name : std::as_const(moved))
+                finalname.insert(name, newname);
+            startnames[newname] += moved;
             const bool existed = map.IndexOf(newname) >= 0 && !created.contains(newname);
             if (map.IndexOf(newname) < 0)
                 created.insert(newname);
@@ -505,6 +504,14 @@ void mibimport::optimizeLookups(TOidFile &lib, tlookupindex *index)
         }
     } catch (...) {
         // Naming shared tables is a finishing touch; what was done stays.
+    }
+    if (!finalname.isEmpty()) {
+        for (TOidData *entry : lib.Data()) {
+            if (entry->lookupname.isEmpty())
+                continue;
+            if (const auto it = finalname.constFind(entry->lookupname); it != finalname.cend())
+                entry->lookupname = *it;
+        }
     }
     // What the next call has to look at besides the tables changed until
     // then: the tables written here and those left waiting.
