@@ -511,6 +511,15 @@ QString timportcache::namedfile(const QString &folder, const QString &module, co
     return *it;
 }
 
+bool timportcache::samefile(const QString &a, const QString &b)
+{
+    const std::pair<QString, QString> key(a, b);
+    auto it = fsamefiles.constFind(key);
+    if (it == fsamefiles.cend())
+        it = fsamefiles.insert(key, QFileInfo(a) == QFileInfo(b));
+    return *it;
+}
+
 tmodulealiases timportcache::moduleAliases(const QStringList &files)
 {
     std::vector<std::pair<qint64, qint64>> stamps;

@@ -154,6 +154,10 @@ public:
     // are shown. At most one prefetch per cache.
     void prefetch(const QStringList &paths, const QList<QStringList> &searchfolders, int verbose, bool withlines);
 
+    // Whether the two paths name the same file (as QFileInfo compares them,
+    // resolving links), found once per pair in the run.
+    bool samefile(const QString &a, const QString &b);
+
     // The aliases loadModuleAliases adds from each of files in turn.
     tmodulealiases moduleAliases(const QStringList &files);
 
@@ -175,6 +179,7 @@ private:
     QHash<QString, std::shared_ptr<tfolderindex>> ffolders;
     std::shared_ptr<theaderstore> fheaders; // of all the run's folder indexes
     QHash<std::pair<QString, QString>, QString> fnamed;
+    QHash<std::pair<QString, QString>, bool> fsamefiles;
     QHash<QString, std::shared_ptr<tparsed>> fparsed;
     struct taliases {
         std::vector<std::pair<qint64, qint64>> stamps; // size and time per file

@@ -207,8 +207,9 @@ bool timportrun::run()
     freplacelist = loadReplaceList(fprogramfolder);
     const QString ownaliases = QDir(fprogramfolder).filePath(QStringLiteral("stdmib/") + moduleAliasFileName);
     QStringList aliasfiles = {ownaliases};
-    if (QFileInfo(fstdmibpath + moduleAliasFileName) != QFileInfo(ownaliases))
-        aliasfiles << fstdmibpath + moduleAliasFileName;
+    const QString stdaliases = fstdmibpath + moduleAliasFileName;
+    if (fcache ? !fcache->samefile(stdaliases, ownaliases) : QFileInfo(stdaliases) != QFileInfo(ownaliases))
+        aliasfiles << stdaliases;
     if (fcache) {
         faliases = fcache->moduleAliases(aliasfiles);
     } else {
