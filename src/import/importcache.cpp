@@ -12,12 +12,11 @@
 #include <QSet>
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
-#include <unordered_map>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #if defined(Q_OS_UNIX)
 #include <sys/stat.h>
