@@ -55,8 +55,7 @@ namespace {
 // defined by it. countmoduleheaders gives the same count without running it.
 const QRegularExpression &moduleheader()
 {
-    // One per thread: files may be read on several threads at once.
-    static thread_local const QRegularExpression header(
+    static const QRegularExpression header(
         QStringLiteral("(\\S+)\\s+DEFINITIONS\\s*::=\\s*BEGIN\\s*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption);
     return header;
