@@ -266,6 +266,8 @@ private:
     // nothing is ready, however large the next file.
     static constexpr qint64 maxreadysize = 8 << 20;
 
+    std::atomic<bool> fcancel = false; // set when the cache is dropped: a parse under way stops
+
     std::mutex flock; // guards the jobs' state and result, fextras, fready, freadysize and fstop
     std::condition_variable fchanged;
     std::unordered_map<QString, tjob> fextras; // modules not in the list, by path
@@ -293,6 +295,7 @@ timportcache::tprefetch::tprefetch(const QStringList &paths, const QList<QString
 
 timportcache::tprefetch::~tprefetch()
 {
+    fcancel = true;
     {
         const std::lock_guard guard(flock);
         fstop = true;
@@ -344,6 +347,7 @@ QStringList timportcache::tprefetch::parseinto(tjob &job, const QString &path)
     {
         tmibfile own;
         own.setverbose(fverbose);
+        own.setstop(&fcancel);
         if (fwithlines) {
             result.parsed.haslines = true;
             own.setonstatus([&result](const void *, const QString &line) { result.parsed.lines << line; });
@@ -428,7 +432,7 @@ void timportcache::tprefetch::guess()
         // for them: each module once, in the file's folders in order.
         tmodulefinder finder(turn.path, {}, &guesses);
         QSet<QString> sought;
-        for (qsizetype m = 0; m < modules.size(); ++m) {
+        for (qsizetype m = 0; m < modules.size() && !fcancel; ++m) {
             const QString module = modules[m];
             if (sought.contains(module))
                 continue;

@@ -221,6 +221,8 @@ void tmibfile::parsebody()
 {
     tmibitem item;
     do {
+        if (fstop && fstop->load(std::memory_order_relaxed))
+            throw eparsestopped();
         newdefblock = true;
         nextitem(item);
         if (item.kind == liReservedWord) {

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <climits>
 #include <exception>
 #include <memory>
@@ -39,6 +40,12 @@ private:
     int fline;
     int fcolumn;
     QByteArray fwhat;
+};
+
+// Thrown by parse() when the reader's stop flag is set (setstop).
+class eparsestopped : public std::exception {
+public:
+    const char *what() const noexcept override { return "parse stopped"; }
 };
 
 // Number of module headers in text, counted as the non-overlapping matches
@@ -150,6 +157,10 @@ public:
     QString filename() const { return ffilename; }
     tonstatus onstatus() const { return fonstatus; }
     void setonstatus(tonstatus v) { fonstatus = std::move(v); }
+    // A flag parse() looks at before each statement: once it is set, parse
+    // throws eparsestopped. For a parse whose result nobody waits for any
+    // more; nullptr (the default): none.
+    void setstop(const std::atomic<bool> *stop) { fstop = stop; }
     int verbose() const { return fverbose; }
     void setverbose(int v) { fverbose = v; }
     bool importing() const { return fimporting; }
@@ -239,6 +250,7 @@ private:
     QStringList fvaluelines;   // its value components
     QList<qint32> fvaluenums;  // and their numbers
     tonstatus fonstatus;
+    const std::atomic<bool> *fstop = nullptr;
     int fverbose = 1;
     bool fimporting = false;
     int fdepth = 0; // nesting of parsetype calls

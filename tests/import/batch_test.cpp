@@ -292,3 +292,35 @@ TEST(BatchTest, FileChangedDuringTheRunIsReadAfresh)
         EXPECT_EQ(uptimeOid(lib), QStringLiteral("1.3.6.1.4.1.77777.1.1.11.0"));
     }
 }
+
+// A run that ends while the thread still parses ahead (here a large file the
+// run never gets to) ends at once: the parse under way stops at its next
+// statement, and the thread with it.
+TEST(BatchTest, RunEndingEarlyStopsTheParseAhead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString big = QStringLiteral("ZQ-BIG-MIB DEFINITIONS ::= BEGIN\r\n"
+                                 "IMPORTS OBJECT-TYPE, Integer32, zelquor FROM ZQ-SMI;\r\n"
+                                 "zqBig OBJECT IDENTIFIER ::= { zelquor 99 }\r\n");
+    for (int i = 1; i <= 40000; ++i) {
+        big += QStringLiteral("zqBig%1 OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current\r\n"
+                              "    DESCRIPTION \"Number %1.\" ::= { zqBig %1 }\r\n")
+                   .arg(i);
+    }
+    big += QStringLiteral("END\r\n");
+    const QString bigfile = dir.filePath(QStringLiteral("ZQ-BIG-MIB.mib"));
+    writeText(bigfile, big);
+    const QString first = fixture(QStringLiteral("user/ZQ-BASIC-MIB.mib"));
+    const QString user = folder(fixture(QStringLiteral("user")));
+    const QString std = folder(fixture(QStringLiteral("program/stdmib")));
+
+    TOidFile lib;
+    {
+        mibimport::timportcache cache;
+        cache.prefetch({first, bigfile}, {importSearchFolders(first, user, std), importSearchFolders(bigfile, user, std)},
+                       lib.verbose, false);
+        ASSERT_TRUE(importfrommib(lib, first, user, std, fixture(QStringLiteral("program")), {}, &cache));
+    }
+    EXPECT_GT(lib.count(), 0);
+}

@@ -170,6 +170,26 @@ TEST(Module, RowsBeforeAnErrorStay)
     EXPECT_EQ(reader.valuecount(), 1);
 }
 
+// A parse nobody waits for any more stops at the next statement once its
+// flag is set, and an unset flag changes nothing.
+TEST(Module, StopFlagEndsTheParse)
+{
+    const QString text = module("T1 ::= INTEGER\r\nv OBJECT IDENTIFIER ::= { a 1 }\r\nw OBJECT IDENTIFIER ::= { a 2 }");
+    std::atomic<bool> stop = false;
+    tmibfile reader;
+    reader.setstop(&stop);
+    reader.loadfromtext(text, "m.mib");
+    reader.parse();
+    EXPECT_EQ(reader.valuecount(), 2);
+
+    stop = true;
+    tmibfile stopped;
+    stopped.setstop(&stop);
+    stopped.loadfromtext(text, "m.mib");
+    EXPECT_THROW(stopped.parse(), eparsestopped);
+    EXPECT_EQ(stopped.valuecount(), 0);
+}
+
 class ModuleFiles : public ::testing::Test {
 protected:
     QString write(const QString &name, const QByteArray &bytes)
