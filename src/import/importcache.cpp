@@ -213,6 +213,14 @@ public:
         std::exception_ptr error; // loading or parsing failed
         bool loadfailed = false;  // loading did
     };
+    // Loads and parses path with a reader of its own, keeping what the
+    // reader would throw. withlines: the status lines are recorded, and sent
+    // to online as they arise when it is given. loaded: called between
+    // loading and parsing. stop: the reader's stop flag
+    // (tmibfile::setstop), or nullptr.
+    static tresult parsefile(const QString &path, int verbose, bool withlines, const std::atomic<bool> *stop,
+                             const std::function<void()> &loaded = {},
+                             const std::function<void(const QString &)> &online = {});
 
     tprefetch(const QStringList &paths, const QList<QStringList> &searchfolders, int verbose, bool withlines,
               std::shared_ptr<theaderstore> headers);
@@ -335,40 +343,51 @@ timportcache::tprefetch::tjob *timportcache::tprefetch::claim(const QString &pat
     return job;
 }
 
-QStringList timportcache::tprefetch::parseinto(tjob &job, const QString &path)
+timportcache::tprefetch::tresult timportcache::tprefetch::parsefile(const QString &path, int verbose, bool withlines,
+                                                                    const std::atomic<bool> *stop,
+                                                                    const std::function<void()> &loaded,
+                                                                    const std::function<void(const QString &)> &online)
 {
-    // What timportcache::parse does with a reader of its own.
     tresult result;
-    result.verbose = fverbose;
+    result.verbose = verbose;
     const tfilestamp stamp = stampOf(path);
     result.parsed.size = stamp.size;
     result.parsed.modified = stamp.modified;
-    QStringList imports;
-    {
-        tmibfile own;
-        own.setverbose(fverbose);
-        own.setstop(&fcancel);
-        if (fwithlines) {
-            result.parsed.haslines = true;
-            own.setonstatus([&result](const void *, const QString &line) { result.parsed.lines << line; });
-        }
-        try {
-            own.loadfromfile(path);
-        } catch (...) {
-            result.error = std::current_exception();
-            result.loadfailed = true;
-        }
-        if (!result.error) {
-            try {
-                own.parse();
-                result.parsed.module = own.takemodule();
-                for (const QString &line : std::as_const(result.parsed.module.imports))
-                    imports << line.left(line.indexOf(u':'));
-            } catch (...) {
-                result.error = std::current_exception();
-            }
-        }
+    tmibfile own;
+    own.setverbose(verbose);
+    own.setstop(stop);
+    if (withlines) {
+        result.parsed.haslines = true;
+        own.setonstatus([&result, &online](const void *, const QString &line) {
+            result.parsed.lines << line;
+            if (online)
+                online(line);
+        });
     }
+    try {
+        own.loadfromfile(path);
+    } catch (...) {
+        result.error = std::current_exception();
+        result.loadfailed = true;
+        return result;
+    }
+    if (loaded)
+        loaded();
+    try {
+        own.parse();
+        result.parsed.module = own.takemodule();
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    return result;
+}
+
+QStringList timportcache::tprefetch::parseinto(tjob &job, const QString &path)
+{
+    tresult result = parsefile(path, fverbose, fwithlines, &fcancel);
+    QStringList imports;
+    for (const QString &line : std::as_const(result.parsed.module.imports))
+        imports << line.left(line.indexOf(u':'));
     {
         const std::lock_guard guard(flock);
         job.result = std::move(result);
@@ -564,66 +583,46 @@ void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const
     // A parse made ahead for this turn of the path is taken in any case, so
     // the thread does not wait for its turn to be used.
     std::optional<tprefetch::tresult> ahead = fprefetch ? fprefetch->take(path) : std::nullopt;
+    // A parse made earlier: what its loading and parsing showed, in turn.
+    const auto replay = [&](const QStringList &lines) {
+        if (loaded)
+            loaded();
+        if (showlines) {
+            for (const QString &line : lines)
+                reader.status(line);
+        }
+    };
     if (const auto it = fparsed.constFind(path); it != fparsed.cend()) {
         const tparsed &p = **it;
         if (p.size == stamp.size && p.modified == stamp.modified && (p.haslines || !showlines)) {
-            if (loaded)
-                loaded();
-            if (showlines) {
-                for (const QString &line : p.lines)
-                    reader.status(line);
-            }
+            replay(p.lines);
             reader.addmodule(p.module);
             return;
         }
     }
 
-    if (ahead && ahead->parsed.size == stamp.size && ahead->parsed.modified == stamp.modified &&
-        ahead->verbose == reader.verbose() && (ahead->parsed.haslines || !showlines)) {
-        if (ahead->loadfailed)
-            std::rethrow_exception(ahead->error);
-        if (loaded)
-            loaded();
-        if (showlines) {
-            for (const QString &line : std::as_const(ahead->parsed.lines))
-                reader.status(line);
-        }
-        if (ahead->error)
-            std::rethrow_exception(ahead->error);
-        if (!keep) {
-            reader.addmodule(std::move(ahead->parsed.module));
-            return;
-        }
-        auto parsed = std::make_shared<tparsed>(std::move(ahead->parsed));
-        reader.addmodule(parsed->module);
-        fparsed.insert(path, std::move(parsed));
-        return;
+    const bool fits = ahead && ahead->parsed.size == stamp.size && ahead->parsed.modified == stamp.modified &&
+                      ahead->verbose == reader.verbose() && (ahead->parsed.haslines || !showlines);
+    tprefetch::tresult result;
+    if (fits) {
+        result = std::move(*ahead);
+        if (result.loadfailed)
+            std::rethrow_exception(result.error);
+        replay(result.parsed.lines);
+    } else {
+        // Parsed here the same way, the status lines going on to the reader
+        // as they arise (also those before a parse error).
+        const auto online = [&reader](const QString &line) { reader.status(line); };
+        result = tprefetch::parsefile(path, reader.verbose(), showlines, nullptr, loaded, online);
     }
-
-    // A reader of its own, whose status lines go on to the reader's as they
-    // arise (also those before a parse error) and are kept for later copies.
-    auto parsed = std::make_shared<tparsed>();
-    tmibfile own;
-    own.setverbose(reader.verbose());
-    if (showlines) {
-        parsed->haslines = true;
-        own.setonstatus([&reader, &parsed](const void *, const QString &line) {
-            parsed->lines << line;
-            reader.status(line);
-        });
-    }
-    own.loadfromfile(path);
-    if (loaded)
-        loaded();
-    own.parse();
+    if (result.error)
+        std::rethrow_exception(result.error);
     if (!keep) {
         // The reader takes the parse over as it is.
-        reader.addmodule(own.takemodule());
+        reader.addmodule(std::move(result.parsed.module));
         return;
     }
-    parsed->module = own.takemodule();
-    parsed->size = stamp.size;
-    parsed->modified = stamp.modified;
+    auto parsed = std::make_shared<tparsed>(std::move(result.parsed));
     reader.addmodule(parsed->module);
     fparsed.insert(path, std::move(parsed));
 }
