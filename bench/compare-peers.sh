@@ -6,7 +6,8 @@
 # usage: bench/compare-peers.sh [-r RUNS] [-n COUNT] [FILE...]
 #        bench/compare-peers.sh -b [-r RUNS] [-n COUNT] FOLDER | FILE...
 #   FILE...   MIB files to time (default: the COUNT largest under ../shared/mibs)
-#   -r RUNS   runs per tool and file (default 5); medians are reported
+#   -r RUNS   runs per tool and file (default 5), the three tools taking turns
+#             run by run; medians are reported
 #   -n COUNT  how many of the largest files to take by default (default 5)
 #   -b        batch mode: all files in one run of each tool, as a whole vendor
 #             folder is imported: `oidwright-cli import --output OUT FILE...`,
@@ -38,7 +39,7 @@ while getopts "r:n:b" opt; do
     r) runs=$OPTARG ;;
     n) count=$OPTARG ;;
     b) batch=true ;;
-    *) sed -n '2,26p' "$0"; exit 2 ;;
+    *) sed -n '2,27p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -83,19 +84,34 @@ fi
 # median of the numbers on stdin
 median() { sort -g | awk '{a[NR]=$1} END {if (NR==0) {print "nan"; exit} m=int((NR+1)/2); if (NR%2) print a[m]; else printf "%.4f\n", (a[m]+a[m+1])/2}'; }
 
-# measure NAME CMD...: runs CMD $runs times; sets t_NAME (median s) and m_NAME (max peak MB)
-measure() {
+# runone NAME CMD...: one run of CMD; appends its seconds and peak KB to
+# the lists of NAME
+runone() {
   local name=$1; shift
-  local times=() mems=() i start end
+  local start end
+  start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$work/mem" "$@" >/dev/null 2>&1 || true
+  end=$EPOCHREALTIME
+  printf '%s\n' "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')" >>"$work/t_$name"
+  tail -n 1 "$work/mem" >>"$work/m_$name"
+}
+
+# measure3: runs the commands in the arrays ours, smi and snmp in turn, $runs
+# rounds (ours, smidump, snmptranslate, ours, ...), so that a machine that
+# speeds up or slows down during the call weighs on all three alike; sets
+# t_NAME (median s) and m_NAME (max peak MB) for each
+measure3() {
+  local i name
+  rm -f "$work"/t_* "$work"/m_*
   for ((i = 0; i < runs; i++)); do
-    start=$EPOCHREALTIME
-    /usr/bin/time -f '%M' -o "$work/mem" "$@" >/dev/null 2>&1 || true
-    end=$EPOCHREALTIME
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')")
-    mems+=("$(tail -n 1 "$work/mem")")
+    runone ours "${ours[@]}"
+    runone smi "${smi[@]}"
+    runone snmp "${snmp[@]}"
   done
-  printf -v "t_$name" '%s' "$(printf '%s\n' "${times[@]}" | median)"
-  printf -v "m_$name" '%s' "$(printf '%s\n' "${mems[@]}" | sort -n | tail -n 1 | awk '{printf "%.1f", $1/1024}')"
+  for name in ours smi snmp; do
+    printf -v "t_$name" '%s' "$(median <"$work/t_$name")"
+    printf -v "m_$name" '%s' "$(sort -n "$work/m_$name" | tail -n 1 | awk '{printf "%.1f", $1/1024}')"
+  done
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
@@ -107,9 +123,10 @@ printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' file ours_s MB smidump MB snmpt
 if $batch; then
   vendor=$(dirname "${files[0]}")
   modules=$(for f in "${files[@]}"; do modulename "$f"; done | paste -sd:)
-  measure ours "$cli" import --user-folder "$vendor/" --std-folder "$rfc/" --output "$work/out.oidlib" "${files[@]}"
-  measure smi env SMIPATH="$vendor:$rfc" smidump -k -q -f identifiers "${files[@]}"
-  measure snmp snmptranslate -M "$vendor:$rfc" -m "$modules" -Tz
+  ours=("$cli" import --user-folder "$vendor/" --std-folder "$rfc/" --output "$work/out.oidlib" "${files[@]}")
+  smi=(env SMIPATH="$vendor:$rfc" smidump -k -q -f identifiers "${files[@]}")
+  snmp=(snmptranslate -M "$vendor:$rfc" -m "$modules" -Tz)
+  measure3
   printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' "${#files[@]} files of ${vendor#"$mibs"/}" \
     "$t_ours" "$m_ours" "$t_smi" "$m_smi" "$t_snmp" "$m_snmp" \
     "$(ratio "$t_ours" "$t_smi")" "$(ratio "$t_ours" "$t_snmp")"
@@ -118,12 +135,15 @@ fi
 for f in "${files[@]}"; do
   vendor=$(dirname "$f")
   module=$(modulename "$f")
-  measure ours "$cli" import --user-folder "$vendor/" --std-folder "$rfc/" --output "$work/out.oidlib" "$f"
-  measure smi env SMIPATH="$vendor:$rfc" smidump -k -q -f identifiers "$f"
-  measure snmp snmptranslate -M "$vendor:$rfc" -m "$module" -Tz
+  ours=("$cli" import --user-folder "$vendor/" --std-folder "$rfc/" --output "$work/out.oidlib" "$f")
+  smi=(env SMIPATH="$vendor:$rfc" smidump -k -q -f identifiers "$f")
+  snmp=(snmptranslate -M "$vendor:$rfc" -m "$module" -Tz)
+  measure3
   printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' "${f#"$mibs"/}" \
     "$t_ours" "$m_ours" "$t_smi" "$m_smi" "$t_snmp" "$m_snmp" \
     "$(ratio "$t_ours" "$t_smi")" "$(ratio "$t_ours" "$t_snmp")"
 done
-measure start "$cli" --version
-printf 'start and end of oidwright-cli without work (--version): %s s, %s MB\n' "$t_start" "$m_start"
+rm -f "$work"/t_start "$work"/m_start
+for ((i = 0; i < runs; i++)); do runone start "$cli" --version; done
+printf 'start and end of oidwright-cli without work (--version): %s s, %s MB\n' "$(median <"$work/t_start")" \
+  "$(sort -n "$work/m_start" | tail -n 1 | awk '{printf "%.1f", $1/1024}')"
