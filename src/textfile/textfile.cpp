@@ -347,14 +347,30 @@ QByteArray readupto(QFile &f, const QString &path, qint64 maxbytes)
 }
 
 // Appends what is left of the file to bytes: whatever its size did not tell
-// (a file still growing, a device).
+// (a file still growing, a pipe, a device). A source that gives more than
+// maxunsized bytes that way (a device such as /dev/zero never ends) is
+// refused rather than read until memory runs out; the largest real modules
+// are a few MB.
+constexpr qint64 maxunsized = qint64(128) << 20;
+
 void appendrest(QFile &f, const QString &path, QByteArray &bytes)
 {
-    const QByteArray rest = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        readfailed(f, path);
-    if (!rest.isEmpty())
-        bytes += rest;
+    char chunk[64 * 1024];
+    qint64 rest = 0;
+    for (;;) {
+        const qint64 got = f.read(chunk, sizeof chunk);
+        if (got < 0)
+            readfailed(f, path);
+        if (got == 0)
+            return;
+        rest += got;
+        if (rest > maxunsized)
+            throw efileerror(QStringLiteral("Cannot read file \"%1\". It does not end within %2 MB.")
+                                 .arg(path)
+                                 .arg(maxunsized >> 20),
+                             path);
+        bytes.append(chunk, got);
+    }
 }
 
 // File bytes as readText gives them.

@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -161,6 +164,38 @@ TEST(TextFile, MissingFileRaisesFileErrorNamingIt)
     } catch (const textfile::efileerror &e) {
         EXPECT_EQ(e.filename(), path);
         EXPECT_TRUE(e.message().contains(path));
+    }
+}
+
+// What a file gives beyond the size the file system tells is read to its
+// end: all of a pipe's text, but not an endless device, which is refused
+// instead of filling memory.
+TEST(TextFile, PipeIsReadWholeEndlessDeviceIsRefused)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.mib");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += "line " + QByteArray::number(i) + "\r\n";
+    std::thread writer([&] {
+        QFile f(fifo);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+    });
+    const QString got = textfile::readText(fifo);
+    writer.join();
+    EXPECT_EQ(got, QString::fromLatin1(text));
+
+    const QString endless = QStringLiteral("/dev/zero");
+    if (!QFileInfo::exists(endless))
+        GTEST_SKIP() << "no /dev/zero";
+    try {
+        textfile::readText(endless);
+        FAIL() << "no error";
+    } catch (const textfile::efileerror &e) {
+        EXPECT_EQ(e.filename(), endless);
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot read file \"/dev/zero\". It does not end within 128 MB."));
     }
 }
 
