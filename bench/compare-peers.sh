@@ -92,14 +92,21 @@ runone() {
   start=$EPOCHREALTIME
   /usr/bin/time -f '%M' -o "$work/mem" "$@" >/dev/null 2>&1 || true
   end=$EPOCHREALTIME
-  printf '%s\n' "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')" >>"$work/t_$name"
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }' >>"$work/t_$name"
   tail -n 1 "$work/mem" >>"$work/m_$name"
+}
+
+# summarize NAME: sets t_NAME (median s) and m_NAME (max peak MB) from the
+# runs of NAME
+summarize() {
+  printf -v "t_$1" '%s' "$(median <"$work/t_$1")"
+  printf -v "m_$1" '%s' "$(sort -n "$work/m_$1" | tail -n 1 | awk '{printf "%.1f", $1/1024}')"
 }
 
 # measure3: runs the commands in the arrays ours, smi and snmp in turn, $runs
 # rounds (ours, smidump, snmptranslate, ours, ...), so that a machine that
-# speeds up or slows down during the call weighs on all three alike; sets
-# t_NAME (median s) and m_NAME (max peak MB) for each
+# speeds up or slows down during the call weighs on all three alike; then
+# summarizes each
 measure3() {
   local i name
   rm -f "$work"/t_* "$work"/m_*
@@ -108,10 +115,7 @@ measure3() {
     runone smi "${smi[@]}"
     runone snmp "${snmp[@]}"
   done
-  for name in ours smi snmp; do
-    printf -v "t_$name" '%s' "$(median <"$work/t_$name")"
-    printf -v "m_$name" '%s' "$(sort -n "$work/m_$name" | tail -n 1 | awk '{printf "%.1f", $1/1024}')"
-  done
+  for name in ours smi snmp; do summarize "$name"; done
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
@@ -145,5 +149,5 @@ for f in "${files[@]}"; do
 done
 rm -f "$work"/t_start "$work"/m_start
 for ((i = 0; i < runs; i++)); do runone start "$cli" --version; done
-printf 'start and end of oidwright-cli without work (--version): %s s, %s MB\n' "$(median <"$work/t_start")" \
-  "$(sort -n "$work/m_start" | tail -n 1 | awk '{printf "%.1f", $1/1024}')"
+summarize start
+printf 'start and end of oidwright-cli without work (--version): %s s, %s MB\n' "$t_start" "$m_start"
