@@ -256,6 +256,10 @@ private:
     tjob *claim(const QString &path);
     // The first turn of path not taken, or nullptr.
     tturn *turnof(const QString &path);
+    // The job of path: that of its first turn not taken (nullptr when all
+    // are), or for another file its only one, made waiting when it is new.
+    // Under flock.
+    tjob *jobof(const QString &path);
 
     // Files parsed in their turn and not yet taken, at most: enough to carry
     // the run over a few large files in a row (juniper's 150 files: 8 ahead
@@ -330,17 +334,20 @@ timportcache::tprefetch::tjob *timportcache::tprefetch::claim(const QString &pat
     const std::lock_guard guard(flock);
     if (fstop)
         return nullptr;
-    tjob *job = nullptr;
-    if (fturnsof.contains(path)) {
-        tturn *turn = turnof(path);
-        job = turn ? &turn->job : nullptr;
-    } else if (!fextras.count(path)) {
-        job = &fextras[path];
-    }
+    tjob *job = jobof(path);
     if (!job || job->state != tstate::waiting)
         return nullptr;
     job->state = tstate::running;
     return job;
+}
+
+timportcache::tprefetch::tjob *timportcache::tprefetch::jobof(const QString &path)
+{
+    if (fturnsof.contains(path)) {
+        tturn *turn = turnof(path);
+        return turn ? &turn->job : nullptr;
+    }
+    return &fextras[path];
 }
 
 timportcache::tprefetch::tresult timportcache::tprefetch::parsefile(const QString &path, int verbose, bool withlines,
@@ -474,13 +481,7 @@ void timportcache::tprefetch::guess()
 std::optional<timportcache::tprefetch::tresult> timportcache::tprefetch::take(const QString &path)
 {
     std::unique_lock guard(flock);
-    tjob *job = nullptr;
-    if (fturnsof.contains(path)) {
-        tturn *turn = turnof(path);
-        job = turn ? &turn->job : nullptr;
-    } else {
-        job = &fextras[path];
-    }
+    tjob *job = jobof(path);
     if (!job || job->state == tstate::taken)
         return std::nullopt;
     if (job->state == tstate::waiting) {
