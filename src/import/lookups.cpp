@@ -415,16 +415,24 @@ QString multipleName(const QString &name, const TZelProperty &table)
     const QString tag = lookuptag(table);
     if (tag.isEmpty())
         return QString();
-    const QString tagnames = tag.left(tag.size() - 1);
-    if (name.contains(asciicase::toLower(tagnames)))
+    // A table that many objects took over has a tag of thousands of
+    // characters, of which a name keeps at most the first 150: only that
+    // much of it is read, as this runs for every changed table of every
+    // import of a run.
+    const QStringView tagnames = QStringView(tag).chopped(1);
+    if (tagnames.size() <= name.size() && name.contains(asciicase::toLower(tagnames)))
         return QString();
     const qsizetype dot = name.indexOf(u'.', 4);
     const QString prefix = dot < 0 ? name : name.left(dot + 1);
     const qsizetype lastdot = name.lastIndexOf(u'.');
     const QString last = lastdot < 0 ? QString() : name.mid(lastdot + 1);
-    QString newname = prefix + QStringLiteral("multiple.") + last + u'-' + tagnames;
-    if (newname.size() > 150)
+    QString newname = prefix + QStringLiteral("multiple.") + last + u'-';
+    if (newname.size() + tagnames.size() > 150) {
+        newname += tagnames.left(qMax<qsizetype>(0, 147 - newname.size()));
         newname = newname.left(147) + QStringLiteral("...");
+    } else {
+        newname += tagnames;
+    }
     // A name already cut to 150 characters can come out unchanged.
     return newname == name ? QString() : newname;
 }

@@ -133,6 +133,15 @@ TEST_F(LookupTest, LongSharedNamesAreCutTo150Characters)
     EXPECT_TRUE(name.endsWith(QStringLiteral("...")));
     EXPECT_EQ(lib.GetOidData(0)->lookupname, name);
 
+    // An object name that fills the 150 characters alone leaves no room for
+    // the other names.
+    const QString verylong = QStringLiteral("e") + QString(160, u'w');
+    convert(QStringLiteral("M-MIB|g|e"), verylong, QStringLiteral("e(1)"));
+    convert(QStringLiteral("M-MIB|g|f"), QStringLiteral("fState"), QStringLiteral("e(1)"));
+    optimizeLookups(lib);
+    const QString filled = (QStringLiteral("oid.m-mib.multiple.") + verylong).left(147) + QStringLiteral("...");
+    EXPECT_TRUE(lookupNames().contains(filled));
+
     // A table whose cut name comes out the same again stays as it is.
     const QString tagnames = QStringLiteral("z") + QString(200, u'q');
     const QString cutname = (QStringLiteral("oid.m.multiple.-") + tagnames).left(147) + QStringLiteral("...");
