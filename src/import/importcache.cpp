@@ -212,6 +212,9 @@ public:
         int verbose = 0;
         std::exception_ptr error; // loading or parsing failed
         bool loadfailed = false;  // loading did
+        // A file of the list that a later file of the list imports, as far
+        // as the thread has looked: the run keeps its parse from its turn on.
+        bool importedlater = false;
     };
     // Loads and parses path with a reader of its own, keeping what the
     // reader would throw. withlines: the status lines are recorded, and sent
@@ -229,10 +232,13 @@ public:
     tprefetch &operator=(const tprefetch &) = delete;
 
     // The parse made ahead of path, waiting for it while the thread is at it:
-    // for a file of the list, that of its first turn not yet taken; for
-    // another file, the only one. nullopt when there is none (the thread
-    // then does not begin one later) or when it is taken already.
+    // for a file of the list, that of its first turn not yet taken, and once
+    // all are, one more as for another file; for another file, the only one.
+    // nullopt when there is none (the thread then does not begin one later)
+    // or when it is taken already.
     std::optional<tresult> take(const QString &path);
+    // The run keeps a parse of path: the thread parses it no more.
+    void kept(const QString &path);
 
 private:
     enum class tstate { waiting, running, ready, taken };
@@ -256,9 +262,10 @@ private:
     tjob *claim(const QString &path);
     // The first turn of path not taken, or nullptr.
     tturn *turnof(const QString &path);
-    // The job of path: that of its first turn not taken (nullptr when all
-    // are), or for another file its only one, made waiting when it is new.
-    // Under flock.
+    // The job of path: that of its first turn not taken, or when there is
+    // none (all are, or path is no file of the list) its only other one, made
+    // waiting when it is new: a file of the list that a file after its turn
+    // imports is parsed ahead again. Under flock.
     tjob *jobof(const QString &path);
 
     // Files parsed in their turn and not yet taken, at most: enough to carry
@@ -335,7 +342,11 @@ timportcache::tprefetch::tjob *timportcache::tprefetch::claim(const QString &pat
     if (fstop)
         return nullptr;
     tjob *job = jobof(path);
-    if (!job || job->state != tstate::waiting)
+    // A file parsed in its turn and still waiting to be taken: the run will
+    // need it again after that turn.
+    if (job->state == tstate::ready && job->inorder)
+        job->result.importedlater = true;
+    if (job->state != tstate::waiting)
         return nullptr;
     job->state = tstate::running;
     return job;
@@ -343,10 +354,8 @@ timportcache::tprefetch::tjob *timportcache::tprefetch::claim(const QString &pat
 
 timportcache::tprefetch::tjob *timportcache::tprefetch::jobof(const QString &path)
 {
-    if (fturnsof.contains(path)) {
-        tturn *turn = turnof(path);
-        return turn ? &turn->job : nullptr;
-    }
+    if (tturn *turn = turnof(path))
+        return &turn->job;
     return &fextras[path];
 }
 
@@ -482,7 +491,7 @@ std::optional<timportcache::tprefetch::tresult> timportcache::tprefetch::take(co
 {
     std::unique_lock guard(flock);
     tjob *job = jobof(path);
-    if (!job || job->state == tstate::taken)
+    if (job->state == tstate::taken)
         return std::nullopt;
     if (job->state == tstate::waiting) {
         job->state = tstate::taken;
@@ -502,6 +511,14 @@ std::optional<timportcache::tprefetch::tresult> timportcache::tprefetch::take(co
     guard.unlock();
     fchanged.notify_all();
     return result;
+}
+
+void timportcache::tprefetch::kept(const QString &path)
+{
+    const std::lock_guard guard(flock);
+    tjob *job = jobof(path);
+    if (job->state == tstate::waiting)
+        job->state = tstate::taken;
 }
 
 timportcache::timportcache()
@@ -618,7 +635,7 @@ void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const
     }
     if (result.error)
         std::rethrow_exception(result.error);
-    if (!keep) {
+    if (!keep && !result.importedlater) {
         // The reader takes the parse over as it is.
         reader.addmodule(std::move(result.parsed.module));
         return;
@@ -626,6 +643,8 @@ void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const
     auto parsed = std::make_shared<tparsed>(std::move(result.parsed));
     reader.addmodule(parsed->module);
     fparsed.insert(path, std::move(parsed));
+    if (fprefetch)
+        fprefetch->kept(path);
 }
 
 } // namespace mibimport

@@ -28,7 +28,9 @@
 //   depends on the reader, and the copies take the reader's. A file whose size
 //   or time changed is parsed again. A parse that fails keeps nothing. The
 //   files the user chose are kept only when one of them is imported by
-//   another: most are read once, and they are the bulk of a run's text.
+//   another, before the file's turn or, as far as the thread parsing ahead
+//   has seen by then, after it: most are read once, and they are the bulk of
+//   a run's text.
 // - when the caller names the run's files up front (prefetch): their parses
 //   and those of the modules they import, made on a thread of the cache's
 //   own a few files ahead of the run, each with the file's size and
@@ -36,8 +38,10 @@
 //   lines. A parse is taken by the first parse of its path (for a file named
 //   twice, of its turn), used when the file's size and time are unchanged
 //   (and the verbosity and lines fit), and dropped either way; a file the
-//   thread has not begun when it is needed is parsed by the run itself. The
-//   thread ends when the cache is dropped.
+//   thread has not begun when it is needed is parsed by the run itself. A
+//   file of the list that a file after its turn imports, and that the run did
+//   not keep, is parsed ahead once more; a file the run keeps is not parsed
+//   ahead again. The thread ends when the cache is dropped.
 // - per list of alias files: the module aliases read from them, with each
 //   file's size and modification time; read again when one has changed.
 // - the index of the library's lookup tables by content (tlookupindex), built
