@@ -3,8 +3,8 @@
 # modules: `oidwright-cli import` (the .oidlib written included),
 # `smidump -f identifiers` and `snmptranslate -Tz -m MODULE`.
 #
-# usage: bench/compare-peers.sh [-r RUNS] [-n COUNT] [FILE...]
-#        bench/compare-peers.sh -b [-r RUNS] [-n COUNT] FOLDER | FILE...
+# usage: bench/compare-peers.sh [-i] [-r RUNS] [-n COUNT] [FILE...]
+#        bench/compare-peers.sh -b [-i] [-r RUNS] [-n COUNT] FOLDER | FILE...
 #   FILE...   MIB files to time (default: the COUNT largest under ../shared/mibs)
 #   -r RUNS   runs per tool and file (default 5), the three tools taking turns
 #             run by run; medians are reported
@@ -16,6 +16,12 @@
 #             our importer imports on its own without an error (a file with a
 #             missing import or a syntax error would stop the run; they are
 #             named and left out)
+#   -i        instead of timing, counts the instructions each tool executes, in
+#             one run under valgrind (cachegrind, every thread counted), and
+#             prints millions of instructions and their ratios: figures the
+#             machine's load does not move, for telling whether a change made
+#             the import do less work (the time it takes also depends on how
+#             the work uses memory and branches). Installs valgrind when missing
 #
 # Each tool gets the file's vendor folder (in batch mode: the first file's)
 # and ../shared/mibs/rfc as its search path. Prints, per file or batch: median
@@ -34,12 +40,14 @@ cli=${OIDWRIGHT_CLI:-"$here/build/src/cli/oidwright-cli"}
 runs=5
 count=
 batch=false
-while getopts "r:n:b" opt; do
+instructions=false
+while getopts "r:n:bi" opt; do
   case $opt in
     r) runs=$OPTARG ;;
     n) count=$OPTARG ;;
     b) batch=true ;;
-    *) sed -n '2,27p' "$0"; exit 2 ;;
+    i) instructions=true ;;
+    *) sed -n '2,34p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -48,6 +56,7 @@ need=()
 command -v smidump >/dev/null || need+=(smitools)
 command -v snmptranslate >/dev/null || need+=(snmp)
 [ -x /usr/bin/time ] || need+=(time)
+if $instructions; then command -v valgrind >/dev/null || need+=(valgrind); fi
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq && apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
@@ -103,12 +112,30 @@ summarize() {
   printf -v "m_$1" '%s' "$(sort -n "$work/m_$1" | tail -n 1 | awk '{printf "%.1f", $1/1024}')"
 }
 
+# countone NAME CMD...: sets t_NAME to the millions of instructions one run
+# of CMD executes, and m_NAME to "-"
+countone() {
+  local name=$1; shift
+  rm -f "$work"/vg.*
+  # Children too: smidump is started through env.
+  valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null --trace-children=yes \
+    --log-file="$work/vg.%p" "$@" >/dev/null 2>&1 || true
+  printf -v "t_$name" '%s' "$(cat "$work"/vg.* | awk '/I +refs:/ { gsub(",", "", $NF); n += $NF } END { printf "%.1f", n / 1e6 }')"
+  printf -v "m_$name" '%s' -
+}
+
 # measure3: runs the commands in the arrays ours, smi and snmp in turn, $runs
 # rounds (ours, smidump, snmptranslate, ours, ...), so that a machine that
 # speeds up or slows down during the call weighs on all three alike; then
-# summarizes each
+# summarizes each. With -i, counts the instructions of one run of each.
 measure3() {
   local i name
+  if $instructions; then
+    countone ours "${ours[@]}"
+    countone smi "${smi[@]}"
+    countone snmp "${snmp[@]}"
+    return
+  fi
   rm -f "$work"/t_* "$work"/m_*
   for ((i = 0; i < runs; i++)); do
     runone ours "${ours[@]}"
@@ -123,7 +150,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 # The module name of a file's first header.
 modulename() { grep -a -m1 -o -E '^[[:space:]]*[A-Za-z][A-Za-z0-9-]*[[:space:]]+DEFINITIONS' "$1" | awk '{print $1}'; }
 
-printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' file ours_s MB smidump MB snmptr MB vs_smi vs_snmp
+if $instructions; then
+  printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' file ours_Mi - smidump - snmptr - vs_smi vs_snmp
+else
+  printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' file ours_s MB smidump MB snmptr MB vs_smi vs_snmp
+fi
 if $batch; then
   vendor=$(dirname "${files[0]}")
   modules=$(for f in "${files[@]}"; do modulename "$f"; done | paste -sd:)
@@ -147,6 +178,11 @@ for f in "${files[@]}"; do
     "$t_ours" "$m_ours" "$t_smi" "$m_smi" "$t_snmp" "$m_snmp" \
     "$(ratio "$t_ours" "$t_smi")" "$(ratio "$t_ours" "$t_snmp")"
 done
+if $instructions; then
+  countone start "$cli" --version
+  printf 'start and end of oidwright-cli without work (--version): %s million instructions\n' "$t_start"
+  exit 0
+fi
 rm -f "$work"/t_start "$work"/m_start
 for ((i = 0; i < runs; i++)); do runone start "$cli" --version; done
 summarize start
