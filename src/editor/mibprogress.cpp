@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace oidwright {
 
@@ -19,9 +18,11 @@ TProgressForm::TProgressForm(QWidget *mainwindow)
     Label1->setTextFormat(Qt::RichText);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Label1->setWordWrap(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->addWidget(Label1);
+    // Placed by hand rather than by a layout: the window's size is fixed, and
+    // a layout would ask the label for its size hints after every new text,
+    // laying the wrapped text out several times over. An import of many
+    // files changes the text a thousand times and more.
+    Label1->setGeometry(rect().marginsRemoved(QMargins(4, 2, 4, 2)));
 }
 
 void TProgressForm::showcentred()
