@@ -257,7 +257,13 @@ void TImportCommand::ImportProgress(const void *, const QString &msg, const QStr
 void TImportCommand::tick(bool force)
 {
     const qint64 now = fclock();
-    if (!force && flastupdate && now - *flastupdate < finterval)
+    // A run of many files finds most modules read already: showing each
+    // search before its module is taken would repaint the window a thousand
+    // times and more in a second (150 files: the window's import took twice
+    // as long as the command line's), so forced updates keep a shorter
+    // interval of their own. A module that takes long to read is shown soon
+    // all the same, by the status lines its parse sends.
+    if (flastupdate && now - *flastupdate < (force ? finterval / 10 : finterval))
         return;
     flastupdate = now;
     if (fpending) {

@@ -393,8 +393,12 @@ TEST_F(ImportProgress, HeldBackModuleSearchIsShownBeforeTheModuleIsRead)
     now += 1;
     command.ImportProgress(nullptr, QStringLiteral("IF-MIB"), QStringLiteral("IF-MIB.my"));
     EXPECT_EQ(ui.labels.size(), 1);
-    // "Load: ..." comes before the module is parsed.
+    // "Load: ..." comes before the module is parsed; it shows the search a
+    // tenth of the interval (3 ms) after the last change, not sooner.
     command.ImportStatus(nullptr, QStringLiteral("Load: /mibs/IF-MIB.my"));
+    EXPECT_EQ(ui.labels.size(), 1);
+    now += 2;
+    command.ImportStatus(nullptr, QStringLiteral("Type: x"));
     ASSERT_EQ(ui.labels.size(), 2);
     EXPECT_TRUE(ui.labels.last().contains(QStringLiteral("in file: IF-MIB.my")));
     // An empty message hides the window and drops what was held back.
