@@ -120,7 +120,10 @@ TImportResult TImportCommand::run(const QStringList &files)
         try {
             if (!ImportMibFile(file, folderprefix(file), true, stdfolder))
                 result = TImportResult::failed;
-            fui.hideprogress();
+            // The window stays up for the next file, which shows it again at
+            // once: hidden here, it would be taken off the screen and put
+            // back for every file (150 files: a fifth of the window's import
+            // on an X display). The run hides it when it ends.
             continue;
         } catch (const eimportcancelled &e) {
             failure = e.message();
@@ -263,7 +266,7 @@ void TImportCommand::tick(bool force)
     // as long as the command line's), so forced updates keep a shorter
     // interval of their own. A module that takes long to read is shown soon
     // all the same, by the status lines its parse sends.
-    if (flastupdate && now - *flastupdate < (force ? finterval / 10 : finterval))
+    if (flastupdate && now - *flastupdate < (force ? finterval / 3 : finterval))
         return;
     flastupdate = now;
     if (fpending) {

@@ -114,7 +114,7 @@ public:
     // The progress window changes at most once per interval (milliseconds);
     // a big import reports every value assignment. A module search held back
     // by the interval is shown before its module is read, but no sooner than
-    // a tenth of the interval after the last change. clock gives milliseconds
+    // a third of the interval after the last change. clock gives milliseconds
     // (tests pass their own).
     void setprogressinterval(qint64 ms) { finterval = ms; }
     void setclock(std::function<qint64()> clock);
@@ -125,7 +125,7 @@ private:
     void showfailure(const QString &message);
     void showsummary(bool failed);
     // Puts a held-back label into the progress window and lets events run,
-    // when the interval has passed (with force, a tenth of it).
+    // when the interval has passed (with force, a third of it).
     void tick(bool force);
 
     TOidFile &flib;

@@ -146,7 +146,9 @@ TEST_F(ImportCommand, SuccessfulRunShowsTheReportsThenKeepsTheStatusLines)
     EXPECT_EQ(command.currentmibfile(), QStringLiteral("ZQ-THREE-MIB.mib"));
     EXPECT_TRUE(ui.captions.contains(QStringLiteral("Importing ZQ-ONE-MIB.mib")));
     EXPECT_EQ(ui.captions.last(), QStringLiteral("Importing ZQ-THREE-MIB.mib"));
-    EXPECT_EQ(ui.events.last(), QStringLiteral("hide"));
+    // The progress window stays up from one file to the next, and goes when
+    // the run ends.
+    EXPECT_EQ(ui.events, (QStringList{"show", "show", "summary", "hide"}));
     EXPECT_FALSE(command.running());
 }
 
@@ -394,10 +396,10 @@ TEST_F(ImportProgress, HeldBackModuleSearchIsShownBeforeTheModuleIsRead)
     command.ImportProgress(nullptr, QStringLiteral("IF-MIB"), QStringLiteral("IF-MIB.my"));
     EXPECT_EQ(ui.labels.size(), 1);
     // "Load: ..." comes before the module is parsed; it shows the search a
-    // tenth of the interval (3 ms) after the last change, not sooner.
+    // third of the interval (10 ms) after the last change, not sooner.
     command.ImportStatus(nullptr, QStringLiteral("Load: /mibs/IF-MIB.my"));
     EXPECT_EQ(ui.labels.size(), 1);
-    now += 2;
+    now += 9;
     command.ImportStatus(nullptr, QStringLiteral("Type: x"));
     ASSERT_EQ(ui.labels.size(), 2);
     EXPECT_TRUE(ui.labels.last().contains(QStringLiteral("in file: IF-MIB.my")));
