@@ -74,6 +74,13 @@ bool hasentryof(const TOidFile &lib, const QString &module)
 
 class ImportCommand : public ::testing::Test {
 protected:
+    // The application object before any run: a run of several files parses
+    // ahead on a thread of its own, which opens files, and Qt takes the first
+    // thread that makes an object of its for its main thread. Were that the
+    // parsing thread, the window tests after these would find the main
+    // window's application-wide event filter ignored.
+    void SetUp() override { ensureapplication(); }
+
     TOidFile lib;
     trecordingui ui;
     TImportCommand command{lib, ui, programfolder()};
