@@ -20,8 +20,8 @@ TProgressForm::TProgressForm(QWidget *mainwindow)
     Label1->setWordWrap(true);
     // Placed by hand rather than by a layout: the window's size is fixed, and
     // a layout would ask the label for its size hints after every new text,
-    // laying the wrapped text out several times over. An import of many
-    // files changes the text a thousand times and more.
+    // laying the wrapped text out several times over, while an import may
+    // change the text up to a hundred times a second.
     Label1->setGeometry(rect().marginsRemoved(QMargins(4, 2, 4, 2)));
 }
 
