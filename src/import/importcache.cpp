@@ -273,17 +273,16 @@ private:
     // import in 0.164 s, 2 ahead in 0.179 s, with the same peak memory),
     // few enough not to hold a folder's parses at once.
     static constexpr int maxready = 8;
+    // The same in bytes of the files: a few files of many megabytes hold as
+    // much as the count allows of ordinary ones. The thread goes on while
+    // nothing is ready, however large the next file.
+    static constexpr qint64 maxreadysize = 8 << 20;
 
     const int fverbose;
     const bool fwithlines;
     const std::shared_ptr<theaderstore> fheaders;
     std::vector<tturn> fturns;
     QHash<QString, std::vector<size_t>> fturnsof; // path -> its turns; set before the thread starts
-
-    // The same in bytes of the files: a few files of many megabytes hold as
-    // much as the count allows of ordinary ones. The thread goes on while
-    // nothing is ready, however large the next file.
-    static constexpr qint64 maxreadysize = 8 << 20;
 
     std::atomic<bool> fcancel = false; // set when the cache is dropped: a parse under way stops
 
