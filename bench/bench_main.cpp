@@ -11,6 +11,7 @@
 #include "oidlibrary/toiddata.h"
 #include "oidlibrary/toidfile.h"
 #include "platform/heap.h"
+#include "platform/simd.h"
 #include "proptables/zelproperty.h"
 
 #include <QDir>
@@ -188,6 +189,7 @@ BENCHMARK(BM_AddNewIntoLibrary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 
 int main(int argc, char **argv)
 {
+    platform::tunesimd();
     platform::tuneheap();
     if (argc == 4 && std::strcmp(argv[1], "--write-library") == 0) {
         makeLibrary(std::atoi(argv[3]))->savetofile(QString::fromLocal8Bit(argv[2]));

@@ -25,6 +25,7 @@
 #include "editor/tlogsaver.h"
 #include "oidlibrary/toidfile.h"
 #include "platform/heap.h"
+#include "platform/simd.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,6 +101,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
+    platform::tunesimd();
     platform::tuneheap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

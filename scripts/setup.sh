@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libgl-dev
   libpugixml-dev nettle-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev file desktop-file-utils shared-mime-info appstream  # the Debian package and its test

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "platform/heap.h"
+#include "platform/simd.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    platform::tunesimd();
     platform::tuneheap();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
