@@ -514,8 +514,18 @@ void mibimport::optimizeLookups(TOidFile &lib, tlookupindex *index)
         // Naming shared tables is a finishing touch; what was done stays.
     }
     if (!finalname.isEmpty()) {
+        // Most entries name none of the few renamed tables: their names are
+        // told apart by length before they are hashed, which would read each
+        // name in full (about 4 % of the run's own thread in a batch of 300
+        // files, where this pass runs after most files).
+        QVarLengthArray<qsizetype, 16> lengths;
+        for (auto it = finalname.cbegin(); it != finalname.cend(); ++it) {
+            if (!lengths.contains(it.key().size()))
+                lengths.append(it.key().size());
+        }
         for (TOidData *entry : lib.Data()) {
-            if (entry->lookupname.isEmpty())
+            const qsizetype length = entry->lookupname.size();
+            if (length == 0 || !lengths.contains(length))
                 continue;
             if (const auto it = finalname.constFind(entry->lookupname); it != finalname.cend())
                 entry->lookupname = *it;

@@ -105,18 +105,24 @@ TEST_F(LookupTest, OptimizeGivesSharedTablesTheirFinalName)
     TOidData *b = convert(QStringLiteral("M-MIB|g|b state"), QStringLiteral("bState"), QStringLiteral("on(1),off(2)"));
     TOidData *c = convert(QStringLiteral("M-MIB|g|c state"), QStringLiteral("cState"), QStringLiteral("on(1),off(2)"));
     TOidData *alone = convert(QStringLiteral("M-MIB|g|d"), QStringLiteral("d"), QStringLiteral("x(1)"));
+    // A table of its own whose name is as long as the one renamed.
+    TOidData *aslong = convert(QStringLiteral("M-MIB|g|e state"), QStringLiteral("eState"), QStringLiteral("y(1)"));
+    const QString aslongname = aslong->lookupname;
+    ASSERT_EQ(aslongname.size(), a->lookupname.size());
+    ASSERT_NE(aslongname, a->lookupname);
     optimizeLookups(lib);
     const QString shared = QStringLiteral("oid.m-mib.multiple.astate-bstate-cstate");
-    EXPECT_EQ(lookupNames(), QStringList({"oid.m-mib.g.d", shared}));
+    EXPECT_EQ(lookupNames(), QStringList({"oid.m-mib.g.d", aslongname, shared}));
     EXPECT_EQ(a->lookupname, shared);
     EXPECT_EQ(b->lookupname, shared);
     EXPECT_EQ(c->lookupname, shared);
     EXPECT_EQ(alone->lookupname, QStringLiteral("oid.m-mib.g.d"));
+    EXPECT_EQ(aslong->lookupname, aslongname);
     EXPECT_EQ(rows(shared), QStringList({"on(1)", "off(2)"}));
 
     // The tag stays with the table; its name holds the tag's names now.
     optimizeLookups(lib);
-    EXPECT_EQ(lookupNames(), QStringList({"oid.m-mib.g.d", shared}));
+    EXPECT_EQ(lookupNames(), QStringList({"oid.m-mib.g.d", aslongname, shared}));
 }
 
 TEST_F(LookupTest, LongSharedNamesAreCutTo150Characters)
