@@ -613,7 +613,7 @@ void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const
         const tparsed &p = **it;
         if (p.size == stamp.size && p.modified == stamp.modified && (p.haslines || !showlines)) {
             replay(p.lines);
-            reader.addmodule(p.module);
+            reader.addmodule(std::shared_ptr<const tmibmodule>(*it, &p.module));
             return;
         }
     }
@@ -640,7 +640,7 @@ void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const
         return;
     }
     auto parsed = std::make_shared<tparsed>(std::move(result.parsed));
-    reader.addmodule(parsed->module);
+    reader.addmodule(std::shared_ptr<const tmibmodule>(parsed, &parsed->module));
     fparsed.insert(path, std::move(parsed));
     if (fprefetch)
         fprefetch->kept(path);

@@ -23,9 +23,10 @@
 //   the standard module or as an imported module: what parsing it added to a
 //   reader (tmibmodule), with the file's size and modification time and,
 //   when they were shown, the reader's status lines of that parse. Parsing
-//   reads none of the reader's tables, so a reader that gets a copy is the
-//   same as one that parses the file; only the imported mark of the values
-//   depends on the reader, and the copies take the reader's. A file whose size
+//   reads none of the reader's tables, so a reader given the kept parse is
+//   the same as one that parses the file; the readers share its objects
+//   (tmibfile::addmodule), and only the imported mark of the values depends
+//   on the reader, which keeps it per row. A file whose size
 //   or time changed is parsed again. A parse that fails keeps nothing. The
 //   files the user chose are kept only when one of them is imported by
 //   another, before the file's turn or, as far as the thread parsing ahead

@@ -694,8 +694,11 @@ void timportrun::convert(int index)
         detail += textfile::decimal(count, digits);
         progressOf(flib, QStringLiteral("counterprog"), detail);
     }
+    // An imported value is passed over without reading it.
+    if (freader.isimported(index))
+        return;
     const tmibentry &object = *freader.getvalue(index);
-    if (object.imported() || object.typ() != objectType)
+    if (object.typ() != objectType)
         return;
     const QString code = freader.findsyntax(&object);
     if (code != QStringLiteral("@integer") && code != QStringLiteral("@gauge") && code != QStringLiteral("@counter")

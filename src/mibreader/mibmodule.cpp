@@ -2,12 +2,18 @@
 
 #include "mibreader/tmibfile.h"
 
+#include "common/asciicase.h"
+
 tmibmodule tmibfile::takemodule()
 {
+    // Every row is the reader's own: it parsed this one module.
+    Q_ASSERT(fmodules.empty());
     tmibmodule module;
     module.name = fmibname;
-    module.types = std::move(ftypelist);
-    module.values = std::move(fvaluelist);
+    module.types = std::move(fowntypes);
+    module.values = std::move(fownvalues);
+    module.typehashes = std::move(ftypehashes);
+    module.valuehashes = std::move(fvaluehashes);
     module.imports = fimports;
     module.importpos = fimportpos;
     module.importfile = fimportfile;
@@ -17,32 +23,52 @@ tmibmodule tmibfile::takemodule()
     return module;
 }
 
-void tmibfile::addmodule(const tmibmodule &module)
+void tmibfile::addmodule(std::shared_ptr<const tmibmodule> module)
 {
-    ftypelist.reserve(ftypelist.size() + module.types.size());
-    for (const std::unique_ptr<tasntype> &t : module.types)
-        addtype(std::make_unique<tasntype>(*t));
-    fvaluelist.reserve(fvaluelist.size() + module.values.size());
-    for (const std::unique_ptr<tmibentry> &v : module.values) {
-        auto copy = std::make_unique<tmibentry>(*v);
-        copy->setimported(fimporting);
-        addvalue(std::move(copy));
+    // The rows are indexed by the hashes the module keeps, so that adding a
+    // module reads none of its objects: a run adds the same few modules to
+    // the reader of every file, and most of their objects are not looked at
+    // again.
+    const tmibmodule &m = *module;
+    const bool hashed = m.typehashes.size() == m.types.size() && m.valuehashes.size() == m.values.size();
+    ftypelist.reserve(ftypelist.size() + m.types.size());
+    ftypehashes.reserve(ftypehashes.size() + m.types.size());
+    for (size_t i = 0; i < m.types.size(); ++i) {
+        const tasntype *t = m.types[i].get();
+        addtyperow(t, hashed ? m.typehashes[i] : caselesstexthash(t->name()));
     }
-    fimports += module.imports;
-    fimportpos += module.importpos;
-    fimportfile += module.importfile;
-    fmibname = module.name;
+    fvaluelist.reserve(fvaluelist.size() + m.values.size());
+    fvaluehashes.reserve(fvaluehashes.size() + m.values.size());
+    fvalueimported.reserve(fvalueimported.size() + m.values.size());
+    for (size_t i = 0; i < m.values.size(); ++i) {
+        const tmibentry *v = m.values[i].get();
+        addvaluerow(v, hashed ? m.valuehashes[i] : texthash(v->name()), fimporting);
+    }
+    fimports += m.imports;
+    fimportpos += m.importpos;
+    fimportfile += m.importfile;
+    fmibname = m.name;
+    fmodules.push_back(std::move(module));
 }
 
 void tmibfile::addmodule(tmibmodule &&module)
 {
+    const bool hashed =
+        module.typehashes.size() == module.types.size() && module.valuehashes.size() == module.values.size();
     ftypelist.reserve(ftypelist.size() + module.types.size());
-    for (std::unique_ptr<tasntype> &t : module.types)
-        addtype(std::move(t));
+    fowntypes.reserve(fowntypes.size() + module.types.size());
+    for (size_t i = 0; i < module.types.size(); ++i) {
+        std::unique_ptr<tasntype> &t = module.types[i];
+        addtyperow(t.get(), hashed ? module.typehashes[i] : caselesstexthash(t->name()));
+        fowntypes.push_back(std::move(t));
+    }
     fvaluelist.reserve(fvaluelist.size() + module.values.size());
-    for (std::unique_ptr<tmibentry> &v : module.values) {
+    fownvalues.reserve(fownvalues.size() + module.values.size());
+    for (size_t i = 0; i < module.values.size(); ++i) {
+        std::unique_ptr<tmibentry> &v = module.values[i];
         v->setimported(fimporting);
-        addvalue(std::move(v));
+        addvaluerow(v.get(), hashed ? module.valuehashes[i] : texthash(v->name()), fimporting);
+        fownvalues.push_back(std::move(v));
     }
     fimports += module.imports;
     fimportpos += module.importpos;

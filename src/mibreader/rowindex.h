@@ -37,17 +37,18 @@ public:
         return -1;
     }
 
-    // Records row under its name s, unless a row of an equal name is
-    // recorded already (the first row of a name wins).
+    // Records row under its name, nameof(row), whose hash is given, unless
+    // a row of an equal name is recorded already (the first row of a name
+    // wins). The name is read only when a recorded name has the same hash.
     template <class NameOf, class Same>
-    void add(QStringView s, quint32 hash, int row, NameOf nameof, Same same)
+    void add(quint32 hash, int row, NameOf nameof, Same same)
     {
         if (2 * (fcount + 1) > fslots.size())
             grow();
         const size_t mask = fslots.size() - 1;
         size_t i = hash & mask;
         for (; fslots[i].row >= 0; i = (i + 1) & mask)
-            if (fslots[i].hash == hash && same(nameof(fslots[i].row), s))
+            if (fslots[i].hash == hash && same(nameof(fslots[i].row), nameof(row)))
                 return;
         fslots[i] = {hash, row};
         ++fcount;

@@ -25,6 +25,12 @@ void tmibfile::clear()
 {
     ftypelist.clear();
     fvaluelist.clear();
+    ftypehashes.clear();
+    fvaluehashes.clear();
+    fvalueimported.clear();
+    fowntypes.clear();
+    fownvalues.clear();
+    fmodules.clear();
     ftypeindex.clear();
     fvalueindex.clear();
     fsharedtexts.clear();
@@ -336,22 +342,33 @@ QString tmibfile::sharedtext(const QString &s)
     return *fsharedtexts.insert(QStringView(s).toString());
 }
 
+void tmibfile::addtyperow(const tasntype *t, quint32 hash)
+{
+    ftypelist.push_back(t);
+    ftypehashes.push_back(hash);
+    ftypeindex.add(hash, int(ftypelist.size()) - 1, [this](int r) { return QStringView(ftypelist[size_t(r)]->name()); },
+                   asciicase::equals);
+}
+
+void tmibfile::addvaluerow(const tmibentry *v, quint32 hash, bool imported)
+{
+    fvaluelist.push_back(v);
+    fvaluehashes.push_back(hash);
+    fvalueimported.push_back(imported);
+    fvalueindex.add(hash, int(fvaluelist.size()) - 1, [this](int r) { return QStringView(fvaluelist[size_t(r)]->name()); },
+                    [](QStringView a, QStringView b) { return a == b; });
+}
+
 void tmibfile::addtype(std::unique_ptr<tasntype> t)
 {
-    const int row = int(ftypelist.size());
-    const QString name = t->name();
-    ftypelist.push_back(std::move(t));
-    ftypeindex.add(name, caselesstexthash(name), row, [this](int r) { return QStringView(ftypelist[size_t(r)]->name()); },
-                   asciicase::equals);
+    addtyperow(t.get(), caselesstexthash(t->name()));
+    fowntypes.push_back(std::move(t));
 }
 
 void tmibfile::addvalue(std::unique_ptr<tmibentry> e)
 {
-    const int row = int(fvaluelist.size());
-    const QString name = e->name();
-    fvaluelist.push_back(std::move(e));
-    fvalueindex.add(name, texthash(name), row, [this](int r) { return QStringView(fvaluelist[size_t(r)]->name()); },
-                    [](QStringView a, QStringView b) { return a == b; });
+    addvaluerow(e.get(), texthash(e->name()), e->imported());
+    fownvalues.push_back(std::move(e));
 }
 
 int tmibfile::findvalue(const QString &s) const
@@ -360,10 +377,10 @@ int tmibfile::findvalue(const QString &s) const
                             [](QStringView a, QStringView b) { return a == b; });
 }
 
-tmibentry *tmibfile::searchvalue(const QString &s) const
+const tmibentry *tmibfile::searchvalue(const QString &s) const
 {
     const int i = findvalue(s);
-    return i < 0 ? nullptr : fvaluelist[size_t(i)].get();
+    return i < 0 ? nullptr : fvaluelist[size_t(i)];
 }
 
 int tmibfile::findtype(const QString &s) const

@@ -64,6 +64,11 @@ struct tmibmodule {
     QString name;
     std::vector<std::unique_ptr<tasntype>> types;
     std::vector<std::unique_ptr<tmibentry>> values;
+    // The hashes of the names the reader's tables are indexed by, one per
+    // type (caselesstexthash) and value (texthash) in the same order, so
+    // that a reader adding the module need not read the names again.
+    std::vector<quint32> typehashes;
+    std::vector<quint32> valuehashes;
     QStringList imports;
     QStringList importpos;
     QStringList importfile;
@@ -96,11 +101,13 @@ public:
     // Moves the module name, the tables and the import lists out, for a
     // reader that parsed one module only; the reader is left as new.
     tmibmodule takemodule();
-    // Adds copies of what parsing module's file added to another reader: the
-    // types, the values (marked imported when the importing flag is set), the
-    // import lines and the module name. Sends no status lines.
-    void addmodule(const tmibmodule &module);
-    // The same, taking module's objects over instead of copies.
+    // Adds what parsing module's file added to another reader: the types,
+    // the values (imported, see isimported, when the importing flag is set),
+    // the import lines and the module name. Sends no status lines. The
+    // reader's rows are the module's own objects, not copies: the reader
+    // keeps the module alive and changes none of them.
+    void addmodule(std::shared_ptr<const tmibmodule> module);
+    // The same, taking module's objects over.
     void addmodule(tmibmodule &&module);
     void parsebody();
     void parseimports();
@@ -128,7 +135,7 @@ public:
     // First row of the value table whose name equals s exactly, or -1.
     int findvalue(const QString &s) const;
     // The entry of findvalue(s), or nullptr.
-    tmibentry *searchvalue(const QString &s) const;
+    const tmibentry *searchvalue(const QString &s) const;
     // First row of the type table whose name equals s ignoring ASCII case, or -1.
     int findtype(const QString &s) const;
     // The type code behind v's SYNTAX clause, following type names through
@@ -136,13 +143,16 @@ public:
     // type names).
     QString findsyntax(const tmibentry *v) const;
 
-    // Tables (rows 0-based, in order of parsing; the reader owns the objects).
+    // Tables (rows 0-based, in order of parsing or adding).
     int gettypecount() const { return int(ftypelist.size()); }
     int getvaluecount() const { return int(fvaluelist.size()); }
     int typecount() const { return gettypecount(); }
     int valuecount() const { return getvaluecount(); }
-    tasntype *gettype(int index) const { return ftypelist.at(size_t(index)).get(); }
-    tmibentry *getvalue(int index) const { return fvaluelist.at(size_t(index)).get(); }
+    const tasntype *gettype(int index) const { return ftypelist.at(size_t(index)); }
+    const tmibentry *getvalue(int index) const { return fvaluelist.at(size_t(index)); }
+    // Whether the value was parsed, or its module added, while the importing
+    // flag was set (for a value this reader parsed: its imported()).
+    bool isimported(int index) const { return fvalueimported.at(size_t(index)); }
 
     // Properties.
     QString mibname() const { return fmibname; }
@@ -233,8 +243,21 @@ private:
     QString fsource;
     int fpos = 1;
     QString ffilename;
-    std::vector<std::unique_ptr<tasntype>> ftypelist;
-    std::vector<std::unique_ptr<tmibentry>> fvaluelist;
+    // Appends a row and indexes it by its name's hash.
+    void addtyperow(const tasntype *t, quint32 hash);
+    void addvaluerow(const tmibentry *v, quint32 hash, bool imported);
+    // The rows: the reader's own objects (parsed here or taken over, owned
+    // by fowntypes and fownvalues) and those of the modules added to it
+    // (kept alive by fmodules), in the order they came, with their names'
+    // hashes and, for values, the imported mark.
+    std::vector<const tasntype *> ftypelist;
+    std::vector<const tmibentry *> fvaluelist;
+    std::vector<quint32> ftypehashes;
+    std::vector<quint32> fvaluehashes;
+    std::vector<bool> fvalueimported;
+    std::vector<std::unique_ptr<tasntype>> fowntypes;
+    std::vector<std::unique_ptr<tmibentry>> fownvalues;
+    std::vector<std::shared_ptr<const tmibmodule>> fmodules;
     // First row per name: types ignoring ASCII case, values exactly.
     trowindex ftypeindex;
     trowindex fvalueindex;

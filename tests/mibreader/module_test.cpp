@@ -190,6 +190,119 @@ TEST(Module, StopFlagEndsTheParse)
     EXPECT_EQ(stopped.valuecount(), 0);
 }
 
+// A module parsed by a reader of its own and added to others, as a run's
+// cache hands it out.
+std::shared_ptr<const tmibmodule> parsedmodule(const QString &text)
+{
+    tmibfile own;
+    own.loadfromtext(text, "m.mib");
+    own.parse();
+    return std::make_shared<const tmibmodule>(own.takemodule());
+}
+
+// Everything the import reads of a reader's tables.
+void expectsametables(const tmibfile &got, const tmibfile &want, const QStringList &names)
+{
+    ASSERT_EQ(got.typecount(), want.typecount());
+    for (int i = 0; i < want.typecount(); ++i)
+        EXPECT_EQ(got.gettype(i)->name(), want.gettype(i)->name()) << i;
+    ASSERT_EQ(got.valuecount(), want.valuecount());
+    for (int i = 0; i < want.valuecount(); ++i) {
+        EXPECT_EQ(got.getvalue(i)->name(), want.getvalue(i)->name()) << i;
+        EXPECT_EQ(got.getvalue(i)->params(), want.getvalue(i)->params()) << i;
+        EXPECT_EQ(got.isimported(i), want.getvalue(i)->imported()) << i;
+    }
+    for (const QString &name : names) {
+        EXPECT_EQ(got.findvalue(name), want.findvalue(name)) << name.toStdString();
+        EXPECT_EQ(got.findtype(name), want.findtype(name)) << name.toStdString();
+    }
+    EXPECT_EQ(got.imports(), want.imports());
+    EXPECT_EQ(got.mibname(), want.mibname());
+}
+
+// Adding parsed modules gives the tables that parsing the same texts into
+// the reader gives: the same rows, the first row of a name found (types
+// ignoring case), the same imported marks. The rows are the modules' own
+// objects, marked imported per reader, and stay while a reader holds them.
+TEST(Module, AddedModulesReadAsParsedOnes)
+{
+    const QString a = "A-MIB DEFINITIONS ::= BEGIN IMPORTS x FROM B-MIB; Tx ::= INTEGER "
+                      "a OBJECT IDENTIFIER ::= { b 1 } dup OBJECT IDENTIFIER ::= { a 1 } END";
+    const QString b = "B-MIB DEFINITIONS ::= BEGIN TX ::= OCTET STRING tx ::= BITS { q(0) } "
+                      "x OBJECT IDENTIFIER ::= { y 2 } dup OBJECT IDENTIFIER ::= { x 3 } "
+                      "x OBJECT IDENTIFIER ::= { y 4 } END";
+    const QString own = "C-MIB DEFINITIONS ::= BEGIN Tx ::= Counter32 x OBJECT IDENTIFIER ::= { z 5 } END";
+    const QStringList names = {"Tx", "TX", "tx", "tX", "a", "x", "dup", "y", "Dup", "none"};
+
+    tmibfile want;
+    want.loadfromtext(own, "c.mib");
+    want.parse();
+    want.setimporting(true);
+    for (const QString &text : {a, b}) {
+        want.loadfromtext(text, "m.mib");
+        want.parse();
+    }
+
+    std::shared_ptr<const tmibmodule> ma = parsedmodule(a);
+    const tmibentry *first = ma->values.front().get();
+    tmibfile got;
+    got.loadfromtext(own, "c.mib");
+    got.parse();
+    got.setimporting(true);
+    got.addmodule(ma);
+    got.addmodule(parsedmodule(b));
+    expectsametables(got, want, names);
+    EXPECT_EQ(got.getvalue(1), first);
+
+    // Another reader marks the same rows as it imports them; the module's
+    // objects keep what their parse gave them.
+    tmibfile other;
+    other.addmodule(ma);
+    EXPECT_FALSE(other.isimported(0));
+    EXPECT_TRUE(got.isimported(1));
+    EXPECT_FALSE(first->imported());
+
+    // The readers keep the module when nothing else does.
+    ma.reset();
+    EXPECT_EQ(other.getvalue(0)->name(), "a");
+    EXPECT_EQ(got.searchvalue("a"), first);
+
+    // Taken over instead of shared, a module reads the same.
+    tmibfile moved;
+    moved.loadfromtext(own, "c.mib");
+    moved.parse();
+    moved.setimporting(true);
+    for (const QString &text : {a, b}) {
+        tmibfile parser;
+        parser.loadfromtext(text, "m.mib");
+        parser.parse();
+        moved.addmodule(parser.takemodule());
+    }
+    expectsametables(moved, want, names);
+}
+
+// A module put together by hand, without its names' hashes, is indexed all
+// the same.
+TEST(Module, AddedModuleWithoutHashes)
+{
+    auto made = std::make_shared<tmibmodule>();
+    made->name = "H-MIB";
+    auto t = std::make_unique<tasntype>(QStringLiteral("Kind"));
+    made->types.push_back(std::move(t));
+    for (const char *name : {"p", "q", "p"}) {
+        auto v = std::make_unique<tmibentry>();
+        v->setname(name);
+        made->values.push_back(std::move(v));
+    }
+    const tmibentry *firstp = made->values[0].get();
+    tmibfile reader;
+    reader.addmodule(std::shared_ptr<const tmibmodule>(made));
+    EXPECT_EQ(reader.findtype("KIND"), 0);
+    EXPECT_EQ(reader.findvalue("q"), 1);
+    EXPECT_EQ(reader.searchvalue("p"), firstp);
+    EXPECT_EQ(reader.mibname(), "H-MIB");
+}
+
 class ModuleFiles : public ::testing::Test {
 protected:
     QString write(const QString &name, const QByteArray &bytes)
