@@ -24,19 +24,27 @@ bool hasbrokenutf16(const QString &text)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
-    // Most texts hold no surrogate at all: a plain pass the compiler can
-    // vectorise settles those.
+    // Most texts hold no surrogate at all: a pass over blocks of a fixed
+    // size, which the compiler turns into vector instructions, settles those.
+    constexpr qsizetype block = 16;
     bool anysurrogate = false;
-    for (qsizetype i = 0; i < n; ++i)
-        anysurrogate |= (p[i] & 0xF800) == 0xD800;
+    qsizetype i = 0;
+    for (; i + block <= n && !anysurrogate; i += block) {
+        unsigned hits = 0;
+        for (qsizetype k = 0; k < block; ++k)
+            hits |= unsigned((p[i + k] & 0xF800) == 0xD800);
+        anysurrogate = hits != 0;
+    }
+    for (; i < n && !anysurrogate; ++i)
+        anysurrogate = (p[i] & 0xF800) == 0xD800;
     if (!anysurrogate)
         return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (QChar::isHighSurrogate(p[i])) {
-            if (i + 1 >= n || !QChar::isLowSurrogate(p[i + 1]))
+    for (qsizetype k = 0; k < n; ++k) {
+        if (QChar::isHighSurrogate(p[k])) {
+            if (k + 1 >= n || !QChar::isLowSurrogate(p[k + 1]))
                 return true;
-            ++i;
-        } else if (QChar::isLowSurrogate(p[i])) {
+            ++k;
+        } else if (QChar::isLowSurrogate(p[k])) {
             return true;
         }
     }
@@ -47,23 +55,29 @@ bool hasbrokenutf16(const QString &text)
 
 namespace {
 
-// "--.*$", multi-line: every "--" up to the next line break goes.
+// "--.*$", multi-line: every "--" up to the next line break goes. The
+// search jumps from one "-" to the next (QStringView::indexOf looks for a
+// character with vector instructions): a header's start is mostly text
+// without any.
 QString stripLineComments(const QString &text)
 {
+    const QStringView view(text);
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     QString out;
     out.reserve(n);
     qsizetype from = 0;
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (p[i] == u'-' && p[i + 1] == u'-') {
-            out.append(QStringView(p + from, i - from));
-            qsizetype j = i + 2;
-            while (j < n && !isanynewline(p[j]))
-                ++j;
-            from = j;
-            i = j - 1;
-        }
+    for (qsizetype i = view.indexOf(u'-'); i >= 0 && i + 1 < n; i = view.indexOf(u'-', i + 1)) {
+        if (p[i + 1] != u'-')
+            continue;
+        out.append(QStringView(p + from, i - from));
+        qsizetype j = i + 2;
+        while (j < n && !isanynewline(p[j]))
+            ++j;
+        from = j;
+        if (j >= n)
+            break;
+        i = j - 1;
     }
     out.append(QStringView(p + from, n - from));
     return out;
@@ -77,12 +91,13 @@ QString stripLineComments(const QString &text)
 // this one, a match could start there, and only there or later.
 bool removeFirstBlockComment(QString &text, qsizetype *open)
 {
+    const QStringView view(text);
     const char16_t *o = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype m = text.size();
     *open = m;
-    for (qsizetype s = 0; s + 1 < m;) {
-        if (o[s] != u'/' || o[s + 1] != u'*') {
-            ++s;
+    for (qsizetype s = view.indexOf(u'/'); s >= 0 && s + 1 < m;) {
+        if (o[s + 1] != u'*') {
+            s = view.indexOf(u'/', s + 1);
             continue;
         }
         qsizetype q = s + 2;
@@ -96,7 +111,8 @@ bool removeFirstBlockComment(QString &text, qsizetype *open)
             *open = s;
             return false;
         }
-        s = q;
+        // The next "/" at or after q, which may open a comment itself.
+        s = view.indexOf(u'/', q);
     }
     // A "/" as the last character may begin a match with what follows.
     if (m > 0 && o[m - 1] == u'/')
