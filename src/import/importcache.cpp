@@ -2,6 +2,7 @@
 
 #include "import/libaccess.h"
 #include "import/modulesearch.h"
+#include "import/names.h"
 #include "common/asciicase.h"
 #include "common/folders.h"
 
@@ -86,7 +87,7 @@ tfolderindex::tfolderindex(const QString &folder, std::shared_ptr<theaderstore> 
     // Sorted here, as QDir's own sorting costs five times the listing.
     fnames = d.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::sort(fnames.begin(), fnames.end(), [](const QString &a, const QString &b) {
-        const int blind = QString::compare(a, b, Qt::CaseInsensitive);
+        const int blind = caseBlindCompare(a, b);
         return blind != 0 ? blind < 0 : a < b;
     });
     ffiles.resize(size_t(fnames.size()));
