@@ -215,6 +215,9 @@ private:
     void concatbraces(tmibitem &item, QString &out);
     void addtype(std::unique_ptr<tasntype> t);
     void addvalue(std::unique_ptr<tmibentry> e);
+    // Appends a row and indexes it by its name's hash.
+    void addtyperow(const tasntype *t, quint32 hash);
+    void addvaluerow(const tmibentry *v, quint32 hash, bool imported);
     // One QString for every equal text kept by the tables (type names,
     // clause lines, value components): the copies share one buffer.
     QString sharedtext(const QString &s);
@@ -243,9 +246,6 @@ private:
     QString fsource;
     int fpos = 1;
     QString ffilename;
-    // Appends a row and indexes it by its name's hash.
-    void addtyperow(const tasntype *t, quint32 hash);
-    void addvaluerow(const tmibentry *v, quint32 hash, bool imported);
     // The rows: the reader's own objects (parsed here or taken over, owned
     // by fowntypes and fownvalues) and those of the modules added to it
     // (kept alive by fmodules), in the order they came, with their names'
