@@ -23,13 +23,12 @@ tmibmodule tmibfile::takemodule()
     return module;
 }
 
-void tmibfile::addmodule(std::shared_ptr<const tmibmodule> module)
+void tmibfile::addmodulerows(const tmibmodule &m)
 {
     // The rows are indexed by the hashes the module keeps, so that adding a
     // module reads none of its objects: a run adds the same few modules to
     // the reader of every file, and most of their objects are not looked at
     // again.
-    const tmibmodule &m = *module;
     const bool hashed = m.typehashes.size() == m.types.size() && m.valuehashes.size() == m.values.size();
     ftypelist.reserve(ftypelist.size() + m.types.size());
     ftypehashes.reserve(ftypehashes.size() + m.types.size());
@@ -48,30 +47,23 @@ void tmibfile::addmodule(std::shared_ptr<const tmibmodule> module)
     fimportpos += m.importpos;
     fimportfile += m.importfile;
     fmibname = m.name;
+}
+
+void tmibfile::addmodule(std::shared_ptr<const tmibmodule> module)
+{
+    addmodulerows(*module);
     fmodules.push_back(std::move(module));
 }
 
 void tmibfile::addmodule(tmibmodule &&module)
 {
-    const bool hashed =
-        module.typehashes.size() == module.types.size() && module.valuehashes.size() == module.values.size();
-    ftypelist.reserve(ftypelist.size() + module.types.size());
-    fowntypes.reserve(fowntypes.size() + module.types.size());
-    for (size_t i = 0; i < module.types.size(); ++i) {
-        std::unique_ptr<tasntype> &t = module.types[i];
-        addtyperow(t.get(), hashed ? module.typehashes[i] : caselesstexthash(t->name()));
-        fowntypes.push_back(std::move(t));
-    }
-    fvaluelist.reserve(fvaluelist.size() + module.values.size());
-    fownvalues.reserve(fownvalues.size() + module.values.size());
-    for (size_t i = 0; i < module.values.size(); ++i) {
-        std::unique_ptr<tmibentry> &v = module.values[i];
+    for (const std::unique_ptr<tmibentry> &v : module.values)
         v->setimported(fimporting);
-        addvaluerow(v.get(), hashed ? module.valuehashes[i] : texthash(v->name()), fimporting);
+    addmodulerows(module);
+    fowntypes.reserve(fowntypes.size() + module.types.size());
+    for (std::unique_ptr<tasntype> &t : module.types)
+        fowntypes.push_back(std::move(t));
+    fownvalues.reserve(fownvalues.size() + module.values.size());
+    for (std::unique_ptr<tmibentry> &v : module.values)
         fownvalues.push_back(std::move(v));
-    }
-    fimports += module.imports;
-    fimportpos += module.importpos;
-    fimportfile += module.importfile;
-    fmibname = module.name;
 }

@@ -218,6 +218,8 @@ private:
     // Appends a row and indexes it by its name's hash.
     void addtyperow(const tasntype *t, quint32 hash);
     void addvaluerow(const tmibentry *v, quint32 hash, bool imported);
+    // The rows, import lines and name of a module added by addmodule.
+    void addmodulerows(const tmibmodule &module);
     // One QString for every equal text kept by the tables (type names,
     // clause lines, value components): the copies share one buffer.
     QString sharedtext(const QString &s);
