@@ -323,10 +323,9 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
     bool allok = true;
     QList<tfailure> failures;
     // The files are one run: folders are read and modules parsed once for
-    // all of them. A single file has nothing to share.
+    // all of them. A single file has no later file to parse ahead.
     mibimport::timportcache cache;
-    mibimport::timportcache *const runcache = o.files.size() > 1 ? &cache : nullptr;
-    if (runcache) {
+    if (o.files.size() > 1) {
         QList<QStringList> searchfolders;
         for (const QString &file : std::as_const(o.files))
             searchfolders << importSearchFolders(file, userfolder, stdfolder, mibfolders);
@@ -339,7 +338,7 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
             err.flush();
         }
         try {
-            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, mibfolders, runcache);
+            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, mibfolders, &cache);
             progressline.clear();
             if (!ok)
                 allok = false;

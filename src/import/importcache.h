@@ -51,9 +51,7 @@
 //   for another library, or when the number of tables is not what the last
 //   import left.
 //
-// Without a cache given, importfrommib takes the file as a run of its own: its
-// modules are parsed straight into its reader and only its module search
-// keeps a folder index, for that file.
+// Without a cache given, importfrommib makes one for the file: a run of one.
 
 #include "import/lookupindex.h"
 #include "import/modulesearch.h"

@@ -54,7 +54,7 @@ QString folderOf(const QString &path)
 class timportrun {
 public:
     timportrun(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
-               const QString &programfolder, const QStringList &extrafolders, timportcache *cache)
+               const QString &programfolder, const QStringList &extrafolders, timportcache &cache)
         : flib(lib), fname(name), fusermibpath(usermibpath),
           fsearchfolders(importSearchFolders(name, usermibpath, stdmibpath, extrafolders)),
           fstdmibpath(stdmibpath.isEmpty() ? folderOf(name) : stdmibpath), fprogramfolder(programfolder),
@@ -64,7 +64,7 @@ public:
                       progressOf(lib, module, file);
                   })
                                    : tscanprogress(),
-                  cache)
+                  &cache)
     {
     }
 
@@ -157,16 +157,15 @@ private:
     QString fstdmibpath;
     tmodulealiases faliases;
     QString fprogramfolder;
-    timportcache *fcache; // nullptr: a run of this file alone
+    timportcache &fcache; // what the run this file belongs to has read and parsed
     tmodulefinder ffinder;
     QStringList floaded;
     QString fmainmodule;
     tdescriptionwords fwords;
     QStringList freplacelist;
-    // Built at the first enumeration; the map changes only through this run
-    // until optimizeLookups.
-    tlookupindex *flookupindex = nullptr; // the run's, or fownlookupindex
-    std::optional<tlookupindex> fownlookupindex;
+    // The run's, taken at the first enumeration; the map changes only
+    // through this run until optimizeLookups.
+    tlookupindex *flookupindex = nullptr;
     bool fresult = true;
     // Per-run caches of the conversion: the reader's tables no longer change
     // once the imports are resolved, and many objects share a parent (every
@@ -191,14 +190,7 @@ bool timportrun::isLoaded(const QString &module) const
 // the parse is kept for the run's later files.
 void timportrun::parseModule(const QString &path, bool keep, const std::function<void()> &loaded)
 {
-    if (fcache) {
-        fcache->parse(freader, path, keep, loaded);
-        return;
-    }
-    freader.loadfromfile(path);
-    if (loaded)
-        loaded();
-    freader.parse();
+    fcache.parse(freader, path, keep, loaded);
 }
 
 bool timportrun::run()
@@ -208,14 +200,9 @@ bool timportrun::run()
     const QString ownaliases = QDir(fprogramfolder).filePath(QStringLiteral("stdmib/") + moduleAliasFileName);
     QStringList aliasfiles = {ownaliases};
     const QString stdaliases = fstdmibpath + moduleAliasFileName;
-    if (fcache ? !fcache->samefile(stdaliases, ownaliases) : QFileInfo(stdaliases) != QFileInfo(ownaliases))
+    if (!fcache.samefile(stdaliases, ownaliases))
         aliasfiles << stdaliases;
-    if (fcache) {
-        faliases = fcache->moduleAliases(aliasfiles);
-    } else {
-        for (const QString &file : std::as_const(aliasfiles))
-            loadModuleAliases(file, faliases);
-    }
+    faliases = fcache.moduleAliases(aliasfiles);
     statOf(flib).clear();
     freader.setonstatus(onstatusOf(flib));
     freader.setverbose(verboseOf(flib));
@@ -808,12 +795,8 @@ void timportrun::convert(int index)
 
     TOidData *added = entry.get();
     addEntry(flib, entry.release());
-    if (!flookupindex) {
-        if (fcache)
-            flookupindex = &fcache->lookupindex(flib);
-        else
-            flookupindex = &fownlookupindex.emplace(lookupsOf(flib));
-    }
+    if (!flookupindex)
+        flookupindex = &fcache.lookupindex(flib);
     mibimport::syncLookups(flib, *added, object, freader, flookupindex);
     stat.addoid(added->name, added->oid, 2);
 
@@ -834,12 +817,15 @@ QStringList importSearchFolders(const QString &name, const QString &usermibpath,
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
                    const QString &programfolder, const QStringList &extrafolders, timportcache *cache)
 {
+    // A file imported on its own is a run of one.
+    std::optional<timportcache> own;
+    timportcache &runcache = cache ? *cache : own.emplace();
     // Shared tables get their final names however the run ends.
     struct toptimizeatexit {
         TOidFile &lib;
-        timportcache *cache;
-        ~toptimizeatexit() { mibimport::optimizeLookups(lib, cache ? cache->existinglookupindex(lib) : nullptr); }
-    } optimize{lib, cache};
-    timportrun run(lib, name, usermibpath, stdmibpath, programfolder, extrafolders, cache);
+        timportcache &cache;
+        ~toptimizeatexit() { mibimport::optimizeLookups(lib, cache.existinglookupindex(lib)); }
+    } optimize{lib, runcache};
+    timportrun run(lib, name, usermibpath, stdmibpath, programfolder, extrafolders, runcache);
     return run.run();
 }

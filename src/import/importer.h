@@ -54,8 +54,8 @@ QString standardModulePath(const QString &programfolder);
 // (unreadable file) and eimporterror. Lookup tables are given their final
 // names (optimizeLookups) also when it throws.
 // cache: what the run this file belongs to has read and parsed so far
-//   (importcache.h); nullptr: the file is a run of its own, its modules
-//   parsed straight into the reader.
+//   (importcache.h); nullptr: the file is a run of its own, with a cache
+//   made for it and dropped at the end.
 bool importfrommib(TOidFile &lib, const QString &name, const QString &usermibpath, const QString &stdmibpath,
                    const QString &programfolder, const QStringList &extrafolders = {},
                    mibimport::timportcache *cache = nullptr);
