@@ -7,6 +7,7 @@
 #include "import/modulesearch.h"
 #include "import/clauses.h"
 #include "import/names.h"
+#include "import/oidwalk.h"
 #include "import/units.h"
 
 #include "mibreader/tmibfile.h"
@@ -71,36 +72,6 @@ public:
     bool run();
 
 private:
-    // The walk up the OID tree from one entry, as walkChain makes it: the
-    // entry, the value its parent name finds, that one's parent and so on, up
-    // to a parent name that finds nothing or that repeats a name already on
-    // the walk. A walk is its entry followed by the walk from its parent
-    // (above), cut after `size` elements where the entry's own name comes
-    // again; only a walk that runs into a ring of names in progress holds its
-    // elements itself. So every entry's walk is kept at the cost of one
-    // element, however deep the module nests.
-    struct twalk {
-        const tmibentry *entry = nullptr;
-        const twalk *above = nullptr;       // the rest of the walk, unless elements holds it
-        QList<const tmibentry *> elements;  // the whole walk, when it holds it itself
-        qsizetype size = 0;                 // elements on the walk
-        bool sawiso = false;                // a parent name on the walk was "ISO"
-        bool cycle = false;                 // the walk ended at a repeated name
-        QString unresolved;                 // the parent name the walk ended at
-        // Made when first needed and kept for walks up to maxkept deep (real
-        // modules nest about 15 deep): the OID and the status-line text of
-        // the elements, highest first.
-        mutable std::optional<QString> oid;
-        mutable std::optional<QString> trace;
-
-        bool rooted() const { return sawiso && !cycle; }
-        const tmibentry *second() const { return !elements.isEmpty() ? elements.value(1) : above ? above->entry : nullptr; }
-    };
-    // An object's chain is a walk of its own, made for the object and not kept.
-    using tchain = twalk;
-    static constexpr qsizetype maxkept = 64;
-    using telements = QVarLengthArray<const tmibentry *, 32>;
-
     void parseModule(const QString &path, bool keep, const std::function<void()> &loaded = {});
     bool isLoaded(const QString &module) const;
     void resolveImports();
@@ -109,39 +80,6 @@ private:
     // *standin to that module's name.
     QString findStandIn(const QString &module, QString *standin);
     void convert(int index);
-    twalk walkChain(const tmibentry &start) const;
-    twalk extendedWalk(const tmibentry &entry, const twalk *above, bool mayrepeat = true) const;
-    const twalk &parentWalk(const tmibentry &parent);
-    tchain parentChain(const tmibentry &object, QString *oid);
-    // Calls visit(element) for the walk's elements, the entry first, until
-    // it returns false.
-    template <class Visit>
-    static void visitElements(const twalk &walk, Visit visit)
-    {
-        const twalk *w = &walk;
-        for (qsizetype left = walk.size; left > 0 && w;) {
-            if (!w->elements.isEmpty()) {
-                for (qsizetype k = 0; k < left && k < w->elements.size(); ++k) {
-                    if (!visit(*w->elements.at(k)))
-                        return;
-                }
-                return;
-            }
-            if (!visit(*w->entry))
-                return;
-            --left;
-            w = w->above;
-        }
-    }
-    static telements elementsOf(const twalk &walk);
-    static const QString &walkOid(const twalk &walk);
-    static QString chainOid(const twalk &walk);
-    static void appendOwnNumbers(QString &oid, const tmibentry &el);
-    using tparts = QVarLengthArray<QStringView, 64>;
-    static void traceParts(tparts &parts, const tmibentry &el);
-    static void appendParts(QString &text, const tparts &parts);
-    static const QString &walkTrace(const twalk &walk);
-    static QString traceLine(const tmibentry &object, const tchain &chain);
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
     bool isSequence(const tmibentry &parent);
@@ -170,8 +108,7 @@ private:
     // Per-run caches of the conversion: the reader's tables no longer change
     // once the imports are resolved, and many objects share a parent (every
     // column of a table) and a group name.
-    // Node-based: a walk refers to the walk above it while further walks are added.
-    std::unordered_map<const tmibentry *, twalk> fwalks;
+    toidwalks fwalks{freader};
     QHash<QString, QString> freadablegroups;
     QHash<const tmibentry *, bool> fsequences;
     QHash<std::pair<const tasntype *, QString>, int> fchoices;
@@ -294,293 +231,10 @@ void timportrun::resolveImports()
     }
 }
 
-// The walk from start found one parent name after the other, holding its
-// elements itself.
-timportrun::twalk timportrun::walkChain(const tmibentry &start) const
-{
-    twalk walk;
-    walk.entry = &start;
-    walk.elements << &start;
-    // The names on the walk so far; walks are short, a list is quickest.
-    QVarLengthArray<QString, 32> seen;
-    seen.append(start.name());
-    for (;;) {
-        const tmibentry *last = walk.elements.last();
-        const QString parent = last->value().isEmpty() ? QString() : last->value().first();
-        if (asciicase::equals(parent, u"ISO"))
-            walk.sawiso = true;
-        const tmibentry *p = freader.searchvalue(parent);
-        if (!p) {
-            walk.unresolved = parent;
-            break;
-        }
-        // A module whose OIDs lead back into themselves never reaches the
-        // root; stop at the repeated name.
-        const QString pname = p->name();
-        if (std::find(seen.cbegin(), seen.cend(), pname) != seen.cend()) {
-            walk.unresolved = parent;
-            walk.cycle = true;
-            break;
-        }
-        seen.append(pname);
-        walk.elements << p;
-    }
-    walk.size = walk.elements.size();
-    return walk;
-}
-
-// The walk from entry, whose parent name finds the entry that `above` walks
-// from (nullptr: it finds none): entry followed by above, cut before the
-// first element named as entry is. The same as walkChain(entry). With
-// mayrepeat false the caller knows that entry's name is not on above, which
-// spares a look along the whole of it.
-timportrun::twalk timportrun::extendedWalk(const tmibentry &entry, const twalk *above, bool mayrepeat) const
-{
-    const QString parent = entry.value().isEmpty() ? QString() : entry.value().first();
-    twalk walk;
-    walk.entry = &entry;
-    walk.size = 1;
-    walk.sawiso = asciicase::equals(parent, u"ISO");
-    if (!above) {
-        walk.unresolved = parent;
-        return walk;
-    }
-    walk.above = above;
-    // Where entry's name comes again on above, if it does.
-    qsizetype repeat = 0;
-    const tmibentry *repeated = nullptr;
-    if (mayrepeat) {
-        visitElements(*above, [&](const tmibentry &e) {
-            if (e.name() == entry.name()) {
-                repeated = &e;
-                return false;
-            }
-            ++repeat;
-            return true;
-        });
-    }
-    if (!repeated) {
-        walk.size = 1 + above->size;
-        walk.sawiso = walk.sawiso || above->sawiso;
-        walk.cycle = above->cycle;
-        walk.unresolved = above->unresolved;
-        return walk;
-    }
-    // Cut before the repeated name: the walk ends at the parent name that
-    // found it, and met "ISO" where one of the parent names on the cut walk was.
-    walk.size = 1 + repeat;
-    walk.cycle = true;
-    walk.unresolved = repeated->name();
-    qsizetype left = repeat;
-    visitElements(*above, [&](const tmibentry &e) {
-        if (left-- == 0)
-            return false;
-        const QStringList &value = e.value();
-        walk.sawiso = walk.sawiso || (!value.isEmpty() && asciicase::equals(value.first(), u"ISO"));
-        return true;
-    });
-    return walk;
-}
-
-// The kept walk from parent. The entries whose walks are missing are taken
-// from parent upwards, until a parent name finds nothing, finds an entry
-// with a kept walk, or finds an entry met on this way up (a ring); their
-// walks are then made from the top down, without recursion.
-// Every element of a kept walk is an entry a name finds (searchvalue), the
-// only entry of that name, and has a kept walk itself. So when the way up
-// met no ring, no missing entry's name is on the walk above it, and the
-// walks are made without looking along them: a module nesting thousands of
-// levels deep costs time in proportion to its depth, not its square.
-const timportrun::twalk &timportrun::parentWalk(const tmibentry &parent)
-{
-    if (const auto it = fwalks.find(&parent); it != fwalks.end())
-        return it->second;
-    std::vector<const tmibentry *> missing;
-    QSet<const tmibentry *> met;
-    const tmibentry *ring = nullptr; // the entry met twice, if the way up ran into a ring
-    for (const tmibentry *e = &parent;;) {
-        missing.push_back(e);
-        met.insert(e);
-        const QString name = e->value().isEmpty() ? QString() : e->value().first();
-        const tmibentry *p = freader.searchvalue(name);
-        if (!p || fwalks.find(p) != fwalks.end())
-            break;
-        if (met.contains(p)) {
-            ring = p;
-            break;
-        }
-        e = p;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        const tmibentry &e = **it;
-        twalk walk;
-        if (it == missing.rbegin() && ring) {
-            walk = walkChain(e); // its parent's walk is not made yet
-        } else {
-            const QString name = e.value().isEmpty() ? QString() : e.value().first();
-            const tmibentry *p = freader.searchvalue(name);
-            walk = extendedWalk(e, p ? &fwalks.at(p) : nullptr, ring != nullptr);
-        }
-        fwalks.emplace(&e, std::move(walk));
-    }
-    return fwalks.at(&parent);
-}
-
-// The chain of `object`: its walk, made from the kept walk of its parent,
-// and its OID (chainOid).
-timportrun::tchain timportrun::parentChain(const tmibentry &object, QString *oid)
-{
-    const QString parentname = object.value().isEmpty() ? QString() : object.value().first();
-    const tmibentry *p = freader.searchvalue(parentname);
-    const twalk *above = p ? &parentWalk(*p) : nullptr;
-    // Only an object that is not the entry its name finds (a name defined
-    // twice), or that has a kept walk of its own, can be on its parent's walk.
-    const bool mayrepeat = freader.searchvalue(object.name()) != &object || fwalks.count(&object) != 0;
-    tchain chain = extendedWalk(object, above, mayrepeat);
-    *oid = chainOid(chain);
-    return chain;
-}
-
-// The elements of walk, the entry first.
-timportrun::telements timportrun::elementsOf(const twalk &walk)
-{
-    telements list;
-    visitElements(walk, [&list](const tmibentry &e) {
-        list.append(&e);
-        return true;
-    });
-    return list;
-}
-
-void timportrun::appendOwnNumbers(QString &oid, const tmibentry &el)
-{
-    for (int k = 1; k < el.value().size(); ++k) {
-        // "." and the decimal form QString::number gives, without a temporary.
-        char16_t digits[20];
-        oid.append(u'.').append(textfile::decimal(el.valuenumber(k), digits));
-    }
-}
-
-// One element of an object's status line, "name(value,value) -> ", as
-// parts to join.
-void timportrun::traceParts(tparts &parts, const tmibentry &el)
-{
-    parts.append(el.name());
-    parts.append(u"(");
-    const QStringList &value = el.value();
-    for (qsizetype v = 0; v < value.size(); ++v) {
-        if (v > 0)
-            parts.append(u",");
-        parts.append(value.at(v));
-    }
-    parts.append(u") -> ");
-}
-
-// The parts appended to text in one step: a line is made of many short
-// parts, and appending them one at a time cost more than the rest of the
-// line's work.
-void timportrun::appendParts(QString &text, const tparts &parts)
-{
-    qsizetype size = text.size();
-    for (QStringView part : parts)
-        size += part.size();
-    qsizetype at = text.size();
-    text.resize(size);
-    QChar *d = text.data();
-    for (QStringView part : parts) {
-        std::copy_n(part.data(), part.size(), d + at);
-        at += part.size();
-    }
-}
-
-// The status-line text of the walk's elements, highest first, kept for
-// walks up to maxkept deep: a whole walk extends the text of the walk above
-// it by its entry. Deeper walks are taken element by element each time.
-const QString &timportrun::walkTrace(const twalk &walk)
-{
-    std::vector<const twalk *> pending;
-    for (const twalk *w = &walk; w && !w->trace; w = w->elements.isEmpty() ? w->above : nullptr)
-        pending.push_back(w);
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-        const twalk &w = **it;
-        tparts parts;
-        if (w.above && w.elements.isEmpty() && w.size == 1 + w.above->size && w.above->trace) {
-            parts.append(*w.above->trace);
-            traceParts(parts, *w.entry);
-        } else {
-            const telements list = elementsOf(w);
-            for (qsizetype e = list.size() - 1; e >= 0; --e)
-                traceParts(parts, *list.at(e));
-        }
-        QString text;
-        appendParts(text, parts);
-        w.trace = std::move(text);
-    }
-    return *walk.trace;
-}
-
-// "object:  " and the chain's elements, its last element first.
-QString timportrun::traceLine(const tmibentry &object, const tchain &chain)
-{
-    tparts parts;
-    parts.append(object.name());
-    parts.append(u":  ");
-    const twalk *above = chain.above;
-    if (above && chain.size == 1 + above->size && above->size <= maxkept) {
-        parts.append(walkTrace(*above));
-        traceParts(parts, object);
-    } else {
-        const telements list = elementsOf(chain);
-        for (qsizetype e = list.size() - 1; e >= 0; --e)
-            traceParts(parts, *list.at(e));
-    }
-    QString line;
-    appendParts(line, parts);
-    return line;
-}
-
-// "1" and the numbers of the walk's elements, highest first; kept for walks
-// up to maxkept deep, where a whole walk extends the OID of the walk above it.
-const QString &timportrun::walkOid(const twalk &walk)
-{
-    std::vector<const twalk *> pending;
-    for (const twalk *w = &walk; w && !w->oid; w = w->elements.isEmpty() ? w->above : nullptr)
-        pending.push_back(w);
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-        const twalk &w = **it;
-        if (w.above && w.elements.isEmpty() && w.size == 1 + w.above->size && w.above->oid) {
-            QString oid;
-            oid.reserve(w.above->oid->size() + 16);
-            oid.append(*w.above->oid);
-            appendOwnNumbers(oid, *w.entry);
-            w.oid = std::move(oid);
-        } else {
-            w.oid = chainOid(w);
-        }
-    }
-    return *walk.oid;
-}
-
-QString timportrun::chainOid(const twalk &walk)
-{
-    const twalk *above = walk.above;
-    if (above && walk.elements.isEmpty() && walk.size == 1 + above->size && above->size <= maxkept) {
-        QString oid = walkOid(*above);
-        oid.reserve(oid.size() + 16);
-        appendOwnNumbers(oid, *walk.entry);
-        return oid;
-    }
-    QString oid = QStringLiteral("1");
-    const telements list = elementsOf(walk);
-    for (qsizetype e = list.size() - 1; e >= 0; --e)
-        appendOwnNumbers(oid, *list.at(e));
-    return oid;
-}
-
 QString timportrun::memberOid(const tmibentry &member)
 {
     QString oid;
-    parentChain(member, &oid);
+    fwalks.chain(member, &oid);
     return oid;
 }
 
@@ -694,7 +348,7 @@ void timportrun::convert(int index)
 
     timportstat &stat = statOf(flib);
     QString oid;
-    const tchain chain = parentChain(object, &oid);
+    const twalk chain = fwalks.chain(object, &oid);
     stat.addoid(object.name(), object.typ(), chain.rooted() ? 1 : 0);
     if (!chain.rooted())
         fresult = false;
@@ -801,7 +455,7 @@ void timportrun::convert(int index)
     stat.addoid(added->name, added->oid, 2);
 
     if (verboseOf(flib) >= 2 && hasStatus(flib))
-        statusOf(flib, traceLine(object, chain));
+        statusOf(flib, toidwalks::traceLine(object, chain));
 }
 
 } // namespace
