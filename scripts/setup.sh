@@ -10,6 +10,7 @@ packages=(
   libpugixml-dev nettle-dev libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dpkg-dev file desktop-file-utils shared-mime-info appstream  # the Debian package and its test
+  help2man man-db lintian  # the manual pages, their test, and the package's review
 )
 
 missing=()

@@ -33,6 +33,10 @@ const char *const helptext =
     "  OIDWRIGHT_HOME      replaces the program folder, where stdmib/ and\n"
     "                      replacelist.txt are looked for\n"
     "\n"
+    "Exit status:\n"
+    "  0  the window was closed\n"
+    "  1  there is no display to show the window on\n"
+    "\n"
     "Without a display, import with the command-line importer oidwright-cli.\n";
 
 // True when the platform plugin will find no screen: Qt would end the

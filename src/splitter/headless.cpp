@@ -34,22 +34,39 @@ int splitheadless(const QString &path, QTextStream &out, QTextStream &err)
 
 namespace {
 
-void describe(QCommandLineParser &parser, QCommandLineOption &splitoption)
+// Laid out as the importer's programs lay out theirs, with the program's own
+// name rather than the path it was started from.
+const char *const helptext =
+    "Usage: modcleaver [FILE]\n"
+    "       modcleaver --split FILE\n"
+    "       modcleaver --help | --version\n"
+    "\n"
+    "Opens the Zelquor Modcleaver window, which writes every module of a MIB file\n"
+    "that holds several into a file of its own (module name + \".mib\") beside it\n"
+    "and moves the file into the subfolder splitMIBs. FILE is a MIB file to read\n"
+    "at start. With --split the file is split without a window.\n"
+    "\n"
+    "Options:\n"
+    "  --split FILE        split FILE without opening the window: print the\n"
+    "                      messages the window would show and exit\n"
+    "  -h, --help          show this help and exit (-? and --help-all do the same)\n"
+    "  -v, --version       show the version and exit\n"
+    "Options also take their value as --option=VALUE.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the file was split, or the window was closed\n"
+    "  1  nothing was split: a missing or unreadable file, a single module,\n"
+    "     counts of headers and END lines that differ, a module name that cannot\n"
+    "     be a file name; or a wrong command line\n"
+    "  2  an error stopped the split after it began (the steps done before it\n"
+    "     stay done)\n";
+
+int usageerror(const QString &message)
 {
-    parser.setApplicationDescription(QStringLiteral(
-        "Zelquor Modcleaver: writes every module of a MIB file that holds several\n"
-        "into a file of its own (module name + \".mib\") beside it, and moves the\n"
-        "file into the subfolder splitMIBs.\n\n"
-        "Without --split the window opens, with FILE already read when given.\n"
-        "--split prints the messages and exits with 0 when the file was split,\n"
-        "1 when it was not (missing file, a single module, counts of headers and\n"
-        "END lines that differ, a module name that cannot be a file name), and 2\n"
-        "when an error stopped the split (the steps done before it stay done)."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption(splitoption);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The MIB file to read."),
-                                 QStringLiteral("[FILE]"));
+    QTextStream err(stderr);
+    err << "modcleaver: " << message << "\nTry 'modcleaver --help' for more information.\n";
+    err.flush();
+    return ssNotSplit;
 }
 
 bool wantsconsole(int argc, char **argv)
@@ -84,23 +101,30 @@ int runmodcleaver(int argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("1.3"));
 
     QCommandLineParser parser;
-    QCommandLineOption splitoption(QStringLiteral("split"),
-                                   QStringLiteral("Split FILE without opening the window."), QStringLiteral("FILE"));
-    describe(parser, splitoption);
-    parser.process(*app);
+    const QCommandLineOption splitoption(QStringLiteral("split"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption helpoption(
+        QStringList{QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help"), QStringLiteral("help-all")});
+    const QCommandLineOption versionoption(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOptions({splitoption, helpoption, versionoption});
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageerror(parser.errorText());
+    if (parser.isSet(helpoption)) {
+        std::fputs(helptext, stdout);
+        return ssSplit;
+    }
+    if (parser.isSet(versionoption)) {
+        std::printf("modcleaver %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        return ssSplit;
+    }
 
     if (parser.isSet(splitoption)) {
-        if (!parser.positionalArguments().isEmpty()) {
-            std::fputs("modcleaver: --split takes one file and no other argument\n", stderr);
-            return ssNotSplit;
-        }
+        if (!parser.positionalArguments().isEmpty())
+            return usageerror(QStringLiteral("--split takes one file and no other argument"));
         QTextStream out(stdout), err(stderr);
         return splitheadless(parser.value(splitoption), out, err);
     }
-    if (parser.positionalArguments().size() > 1) {
-        std::fputs("modcleaver: give at most one file\n", stderr);
-        return ssNotSplit;
-    }
+    if (parser.positionalArguments().size() > 1)
+        return usageerror(QStringLiteral("give at most one file"));
 
     TForm1 window;
     window.show();

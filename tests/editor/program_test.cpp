@@ -53,6 +53,10 @@ TEST(Program, HelpAndVersionNeedNoDisplay)
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: oidwright [LIBRARY]\n"))) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral("oidwright-cli")));
+    // The layout of oidwright-cli --help, with the exit statuses.
+    EXPECT_TRUE(help.out.contains(QStringLiteral("\n       oidwright --help | --version\n")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("\n  -h, --help          show this help and exit\n")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("\nExit status:\n  0  the window was closed\n")));
     const trun version = run({"--version"}, headless());
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, QStringLiteral("oidwright 3.5.6\n"));

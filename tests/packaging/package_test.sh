@@ -3,13 +3,15 @@
 # folder and checks it the way an installed copy is used: the programs are
 # started through the links in usr/bin from another folder, with no display,
 # and the desktop files, the file type, the icons and the AppStream data are
-# checked with the desktop's own tools.
+# checked with the desktop's own tools; the manual pages are rendered by man,
+# and lintian reviews the package where it is installed.
 #
-# Arguments: CPACK BUILD_DIR SOURCE_DIR PACKAGECHECK VERSION
+# Arguments: CPACK BUILD_DIR SOURCE_DIR PACKAGECHECK VERSION PACKAGE_VERSION
+# (VERSION is the programs', PACKAGE_VERSION the package's: VERSION-revision)
 # Exit status: 0 passed, 1 failed, 77 skipped (packaging tools missing).
 set -uo pipefail
 
-cpack=$1 build=$2 source=$3 packagecheck=$4 version=$5
+cpack=$1 build=$2 source=$3 packagecheck=$4 version=$5 packageversion=$6
 fixtures=$source/tests/packaging/fixtures
 
 for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate update-mime-database; do
@@ -51,7 +53,7 @@ echo "package: $(basename "$deb")"
 # Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = oidwright ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Version)" = "$packageversion" ] || fail "Version is '$(field Version)', not $packageversion"
 [ "$(field Section)" = net ] || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
@@ -129,6 +131,81 @@ if [ -e "$usr/bin/oidwright" ]; then
   [ $status -eq 0 ] && [ -n "$out" ] || fail "oidwright --version: status $status, '$out'"
 fi
 
+# One layout of --help for every program, naming the program and not the
+# path it was started from: the usage lines, the options with -h and --help,
+# the exit statuses.
+for entry in "${programs[@]}"; do
+  name=${entry%%:*}
+  help=$(bare "$usr/bin/$name" --help 2>&1)
+  first=$(printf '%s\n' "$help" | head -n 1)
+  case "$first" in
+    "Usage: $name "*) ;;
+    *) fail "$name --help begins '$first'" ;;
+  esac
+  for line in "       $name --help | --version" "Options:" "  -h, --help          show this help and exit" "Exit status:"; do
+    printf '%s\n' "$help" | grep -qxF -- "$line" || fail "$name --help lacks the line '$line'"
+  done
+  [[ "$help" != *"$usr"* ]] || fail "$name --help names the path it was started from"
+done
+
+# Manual pages: one per program, compressed without name or time stamp,
+# rendered by man without a warning, naming every option of --help and the
+# exit statuses.
+man1=$usr/share/man/man1
+# True when the gzip file $1 holds no file name and no time stamp (gzip -n).
+nameless() {
+  local header
+  header=$(od -An -tx1 -N8 "$1" | tr -d ' \n')
+  [ "${header:0:6}" = 1f8b08 ] && [ "${header:6:2}" = 00 ] && [ "${header:8:8}" = 00000000 ]
+}
+for entry in "${programs[@]}"; do
+  name=${entry%%:*}
+  page=$man1/$name.1.gz
+  if [ ! -f "$page" ]; then
+    fail "no manual page usr/share/man/man1/$name.1.gz"
+    continue
+  fi
+  nameless "$page" || fail "$name.1.gz holds a file name or a time stamp"
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns about $name.1.gz: $warnings"
+  roff=$(zcat "$page")
+  [[ "$roff" == *".TH ${name^^} \"1\""* ]] || fail "$name.1.gz is not the page $name(1)"
+  for section in NAME SYNOPSIS OPTIONS '"EXIT STATUS"' EXAMPLES '"SEE ALSO"'; do
+    grep -qx "\.SH $section" <<<"$roff" || fail "$name.1.gz has no section $section"
+  done
+  for option in $(bare "$usr/bin/$name" --help 2>&1 | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qF -- "${option//-/\\-}" <<<"$roff" || fail "$name.1.gz does not name $option"
+  done
+done
+if [ -f "$man1/oidwright-cli.1.gz" ]; then
+  examples=$(zcat "$man1/oidwright-cli.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH /p')
+  grep -q 'keep\\-going.*mib\\-folder' <<<"$examples" ||
+    fail "oidwright-cli.1.gz has no example of a batch import with --keep-going and --mib-folder"
+  # Each command's own help is part of the page.
+  for command in $(bare "$usr/bin/oidwright-cli" --help | sed -n 's/.*(see oidwright-cli \([a-z-]*\) --help)$/\1/p'); do
+    zcat "$man1/oidwright-cli.1.gz" | grep -qx "\.SH \"${command^^} COMMAND\"" ||
+      fail "oidwright-cli.1.gz has no section for the command $command"
+  done
+fi
+
+# Debian's documentation files: the machine-readable copyright file and the
+# changelog, whose newest entry is this package's version.
+doc=$usr/share/doc/oidwright
+if [ ! -f "$doc/copyright" ]; then
+  fail "no usr/share/doc/oidwright/copyright"
+else
+  head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+fi
+if [ ! -f "$doc/changelog.Debian.gz" ]; then
+  fail "no usr/share/doc/oidwright/changelog.Debian.gz"
+else
+  nameless "$doc/changelog.Debian.gz" || fail "changelog.Debian.gz holds a file name or a time stamp"
+  zcat "$doc/changelog.Debian.gz" >"$tmp/changelog"
+  newest=$(head -n 1 "$tmp/changelog")
+  [[ "$newest" == "oidwright ($packageversion) "* ]] || fail "the changelog's newest entry is '$newest'"
+fi
+
 # Desktop entries: valid, starting a program of the package, with its icon.
 apps=$usr/share/applications
 icons=$usr/share/icons/hicolor/scalable
@@ -190,6 +267,23 @@ if command -v appstreamcli >/dev/null; then
   done
 else
   echo "note: appstreamcli is missing; AppStream data not validated"
+fi
+
+# lintian, where it is installed: no error, and each warning it still gives
+# is listed in the README's "Installing" section with the reason it stays.
+if command -v lintian >/dev/null; then
+  lintian --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1
+  cat "$tmp/lintian.log"
+  if grep -q '^E: ' "$tmp/lintian.log"; then
+    fail "lintian reports errors"
+  fi
+  installing=$(sed -n '/^## Installing/,/^## /p' "$source/README.md")
+  for tag in $(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' "$tmp/lintian.log" | sort -u); do
+    grep -qF -- "\`$tag\`" <<<"$installing" ||
+      fail "lintian warns $tag, which README's \"Installing\" section does not list"
+  done
+else
+  echo "note: lintian is missing; the package was not reviewed (bash scripts/setup.sh installs it)"
 fi
 
 if [ $failures -ne 0 ]; then

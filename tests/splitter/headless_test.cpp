@@ -117,7 +117,7 @@ TEST(Headless, HelpVersionAndBadArguments)
 
     const tresult help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.join(u'\n').contains(QStringLiteral("--split <FILE>"))) << str(help.out);
+    EXPECT_TRUE(help.out.join(u'\n').contains(QStringLiteral("  --split FILE  "))) << str(help.out);
 
     EXPECT_NE(run({QStringLiteral("--split")}).status, 0) << "--split needs a file";
     EXPECT_NE(run({QStringLiteral("--bogus"), QStringLiteral("--split"), QStringLiteral("x")}).status, 0);
@@ -132,4 +132,48 @@ TEST(Headless, UnreadableFileEndsWithTheReadersError)
     const tresult got = run({QStringLiteral("--split"), QStringLiteral("/proc/self/mem")});
     EXPECT_EQ(got.status, 1);
     EXPECT_TRUE(got.err.startsWith(QStringLiteral("modcleaver: Cannot read file \"/proc/self/mem\"."))) << str(got.err);
+}
+
+// The help names the program as oidwright-cli's does, never the path it was
+// started from, in the same layout; every help option gives the same text.
+TEST(Headless, HelpNamesTheProgramInTheImportersLayout)
+{
+    const tresult help = run({QStringLiteral("--help")});
+    ASSERT_EQ(help.status, 0);
+    ASSERT_GE(help.out.size(), 3);
+    EXPECT_EQ(help.out.mid(0, 3), (QStringList{"Usage: modcleaver [FILE]", "       modcleaver --split FILE",
+                                               "       modcleaver --help | --version"}));
+    const QString text = help.out.join(u'\n');
+    EXPECT_FALSE(text.contains(QStringLiteral(MODCLEAVER_EXE))) << str(text);
+    for (const char *line : {"Options:", "  -h, --help          show this help and exit (-? and --help-all do the same)",
+                             "Exit status:"})
+        EXPECT_TRUE(help.out.contains(QString::fromLatin1(line))) << line;
+    for (const char *option : {"-h", "-?", "--help-all"}) {
+        SCOPED_TRACE(option);
+        const tresult same = run({QString::fromLatin1(option)});
+        EXPECT_EQ(same.status, 0);
+        EXPECT_EQ(same.out, help.out);
+    }
+    EXPECT_EQ(run({QStringLiteral("-v")}).out, QStringList{"modcleaver 1.3"});
+}
+
+TEST(Headless, WrongCommandLineNamesTheProgramAndPointsToHelp)
+{
+    const QString tryhelp = QStringLiteral("\nTry 'modcleaver --help' for more information.\n");
+    const struct {
+        QStringList arguments;
+        QString message;
+    } rows[] = {
+        {{"--bogus"}, "Unknown option 'bogus'."},
+        {{"--split"}, "Missing value after '--split'."},
+        {{"--split", "a.mib", "b.mib"}, "--split takes one file and no other argument"},
+        {{"a.mib", "b.mib"}, "give at most one file"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(str(r.arguments));
+        const tresult got = run(r.arguments);
+        EXPECT_EQ(got.status, 1);
+        EXPECT_EQ(got.err, QStringLiteral("modcleaver: ") + r.message + tryhelp);
+        EXPECT_EQ(got.out, QStringList{QString()});
+    }
 }
