@@ -61,6 +61,7 @@ const char *const helptext =
     "  2  an error stopped the split after it began (the steps done before it\n"
     "     stay done)\n";
 
+// A wrong command line: nothing is split.
 int usageerror(const QString &message)
 {
     QTextStream err(stderr);
@@ -110,11 +111,11 @@ int runmodcleaver(int argc, char **argv)
         return usageerror(parser.errorText());
     if (parser.isSet(helpoption)) {
         std::fputs(helptext, stdout);
-        return ssSplit;
+        return 0;
     }
     if (parser.isSet(versionoption)) {
         std::printf("modcleaver %s\n", qPrintable(QCoreApplication::applicationVersion()));
-        return ssSplit;
+        return 0;
     }
 
     if (parser.isSet(splitoption)) {

@@ -142,8 +142,9 @@ for entry in "${programs[@]}"; do
     "Usage: $name "*) ;;
     *) fail "$name --help begins '$first'" ;;
   esac
-  for line in "       $name --help | --version" "Options:" "  -h, --help          show this help and exit" "Exit status:"; do
-    printf '%s\n' "$help" | grep -qxF -- "$line" || fail "$name --help lacks the line '$line'"
+  for line in "^       $name --help | --version\$" '^Options:$' '^  -h, --help          show this help and exit' \
+      '^Exit status:$' '^  0  '; do
+    printf '%s\n' "$help" | grep -q -- "$line" || fail "$name --help lacks a line $line"
   done
   [[ "$help" != *"$usr"* ]] || fail "$name --help names the path it was started from"
 done
@@ -166,8 +167,12 @@ for entry in "${programs[@]}"; do
     continue
   fi
   nameless "$page" || fail "$name.1.gz holds a file name or a time stamp"
-  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "man warns about $name.1.gz: $warnings"
+  if command -v man >/dev/null; then
+    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man warns about $name.1.gz: $warnings"
+  else
+    echo "note: man is missing; $name.1.gz not rendered (bash scripts/setup.sh installs man-db)"
+  fi
   roff=$(zcat "$page")
   [[ "$roff" == *".TH ${name^^} \"1\""* ]] || fail "$name.1.gz is not the page $name(1)"
   for section in NAME SYNOPSIS OPTIONS '"EXIT STATUS"' EXAMPLES '"SEE ALSO"'; do
@@ -272,7 +277,7 @@ fi
 # lintian, where it is installed: no error, and each warning it still gives
 # is listed in the README's "Installing" section with the reason it stays.
 if command -v lintian >/dev/null; then
-  lintian --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1
+  lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1
   cat "$tmp/lintian.log"
   if grep -q '^E: ' "$tmp/lintian.log"; then
     fail "lintian reports errors"

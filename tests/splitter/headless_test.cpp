@@ -16,12 +16,15 @@ struct tresult {
 };
 
 // Runs the program without any display: the command line must not need one.
-tresult run(const QStringList &arguments)
+// A command line that would open the window gets the offscreen platform.
+tresult run(const QStringList &arguments, bool offscreen = false)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
+    if (offscreen)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(MODCLEAVER_EXE), arguments);
     tresult r;
@@ -160,20 +163,29 @@ TEST(Headless, HelpNamesTheProgramInTheImportersLayout)
 TEST(Headless, WrongCommandLineNamesTheProgramAndPointsToHelp)
 {
     const QString tryhelp = QStringLiteral("\nTry 'modcleaver --help' for more information.\n");
+    // Without --split, --help or --version the window's start is what reads
+    // the command line, which is refused before any window shows.
     const struct {
         QStringList arguments;
+        bool window;
         QString message;
     } rows[] = {
-        {{"--bogus"}, "Unknown option 'bogus'."},
-        {{"--split"}, "Missing value after '--split'."},
-        {{"--split", "a.mib", "b.mib"}, "--split takes one file and no other argument"},
-        {{"a.mib", "b.mib"}, "give at most one file"},
+        {{"--bogus"}, true, "Unknown option 'bogus'."},
+        {{"--split", "x.mib", "--bogus"}, false, "Unknown option 'bogus'."},
+        {{"--split"}, false, "Missing value after '--split'."},
+        {{"--split", "a.mib", "b.mib"}, false, "--split takes one file and no other argument"},
+        {{"a.mib", "b.mib"}, true, "give at most one file"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(str(r.arguments));
-        const tresult got = run(r.arguments);
+        const tresult got = run(r.arguments, r.window);
         EXPECT_EQ(got.status, 1);
-        EXPECT_EQ(got.err, QStringLiteral("modcleaver: ") + r.message + tryhelp);
+        // The window's platform may say something of its own first.
+        const QString expected = QStringLiteral("modcleaver: ") + r.message + tryhelp;
+        if (r.window)
+            EXPECT_TRUE(got.err == expected || got.err.endsWith(u'\n' + expected)) << str(got.err);
+        else
+            EXPECT_EQ(got.err, expected);
         EXPECT_EQ(got.out, QStringList{QString()});
     }
 }
