@@ -5,6 +5,7 @@
 
 #include "import/importcache.h"
 #include "import/importer.h"
+#include "import/importoutcome.h"
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/toidfile.h"
 #include "proptables/zelproperty.h"
@@ -67,7 +68,10 @@ const char *const helptext =
     "Errors are printed to standard error as PATH:LINE: MESSAGE, where PATH is the\n"
     "file the error lies in (it can be an imported module) and LINE its line;\n"
     "an error that has no position in the file (an unreadable or refused file)\n"
-    "names line 1. A missing standard folder is reported with\n"
+    "names line 1. With --keep-going, an error in an imported module is followed\n"
+    "by \"  while importing FILE\", FILE being the file given. PATH is written as\n"
+    "FILE was: relative to the working folder when FILE was given relative,\n"
+    "else absolute. A missing standard folder is reported with\n"
     "\"Missing directory with standard mib files: \" and the folder, and the\n"
     "import goes on. Progress is shown on standard error when it is a terminal.\n";
 
@@ -191,52 +195,34 @@ private:
     quint64 fcounter = 0;
 };
 
-// A file whose import failed: its error line and the cause the summary
-// groups it by.
-struct tfailure {
-    QString file;
-    QString line;  // PATH:LINE: MESSAGE
-    QString cause; // MESSAGE
-};
-
-// The failure of the import of `file` for the exception being handled.
-tfailure importfailure(const QString &file)
+// The failure of the import of `file` for the exception being handled, its
+// paths written the way the user wrote the file: as given for the file
+// itself, and for a module it imports relative to the working folder when
+// the file was given relative, else absolute. The module search finds
+// imported modules under absolute folders, which would mix the two.
+mibimport::timportfailure importfailure(const QString &file)
 {
-    const auto make = [&file](const QString &path, int line, const QString &message) {
-        return tfailure{file, QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(message), message};
-    };
-    try {
-        throw;
-    } catch (const eparseexception &e) {
-        return make(e.filename(), e.line(), e.message());
-    } catch (const textfile::efileerror &e) {
-        return make(e.filename(), 1, e.message());
-    } catch (const eimporterror &e) {
-        return make(e.filename(), 1, e.message());
-    } catch (const std::exception &e) {
-        return make(file, 1, QString::fromUtf8(e.what()));
+    mibimport::timportfailure failure = mibimport::currentimportfailure(file);
+    if (mibimport::inimportedmodule(failure)) {
+        const QString absolute = QFileInfo(failure.path).absoluteFilePath();
+        failure.path = QFileInfo(file).isRelative() ? QDir::current().relativeFilePath(absolute) : absolute;
+    } else {
+        failure.path = file;
     }
+    return failure;
 }
 
 // The end of a run that went on past failures: each failed file with its
 // error, then the causes, most frequent first, so that one missing module
 // is fixed once.
-void printsummary(QTextStream &err, const QList<tfailure> &failures, qsizetype filecount)
+void printsummary(QTextStream &err, const QList<mibimport::timportfailure> &failures, qsizetype filecount)
 {
     err << "\nFailed: " << failures.size() << " of " << filecount << " files\n";
-    QList<std::pair<QString, int>> causes;
-    for (const tfailure &f : failures) {
-        err << "  " << f.file << ": " << f.cause << "\n";
-        const auto it = std::find_if(causes.begin(), causes.end(), [&f](const auto &c) { return c.first == f.cause; });
-        if (it == causes.end())
-            causes.append({f.cause, 1});
-        else
-            ++it->second;
-    }
-    std::stable_sort(causes.begin(), causes.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    for (const mibimport::timportfailure &f : failures)
+        err << "  " << f.file << ": " << f.message << "\n";
     err << "Failures by cause:\n";
-    for (const auto &[cause, count] : causes)
-        err << "  " << cause << QStringLiteral(" \u2014 ") << count << (count == 1 ? " file" : " files") << "\n";
+    for (const auto &[cause, count] : mibimport::groupedcauses(failures))
+        err << "  " << cause << QStringLiteral(" \u2014 ") << mibimport::filecount(count) << "\n";
     err.flush();
 }
 
@@ -321,7 +307,7 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         mibfolders << asprefix(folder);
 
     bool allok = true;
-    QList<tfailure> failures;
+    QList<mibimport::timportfailure> failures;
     // The files are one run: folders are read and modules parsed once for
     // all of them. A single file has no later file to parse ahead.
     mibimport::timportcache cache;
@@ -352,10 +338,11 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         } catch (const std::exception &) {
             progressline.clear();
             out.flush();
-            const tfailure failure = importfailure(file);
+            const mibimport::timportfailure failure = importfailure(file);
             if (!o.keepgoing)
-                return fail(failure.line);
-            err << failure.line << "\n";
+                return fail(mibimport::errorline(failure));
+            for (const QString &line : mibimport::failurelines(failure))
+                err << line << "\n";
             err.flush();
             failures << failure;
         }
