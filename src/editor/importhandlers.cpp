@@ -113,12 +113,21 @@ void TForm1::MIB1Click()
     const QStringList files = dialogs().chooseopenfiles(mibfiledialogsetup(mibpath));
     if (files.isEmpty())
         return;
+    ImportFiles(files);
+}
+
+void TForm1::ImportFiles(const QStringList &files)
+{
+    TImportFeature &f = feature(*this);
+    if (f.command.running() || files.isEmpty())
+        return;
     mibpath = folderprefix(files.first());
     settings().writeimporter(QStringLiteral("mibpath"), mibpath);
 
     f.blockinput(true);
     const auto unblock = qScopeGuard([&f] { f.blockinput(false); });
     f.command.run(files);
+    ShowLog1->setEnabled(true);
     fcurrentmibfile = f.command.currentmibfile();
     // Imported entries may have replaced the one the panel showed.
     BuildTree();
@@ -129,6 +138,9 @@ void TForm1::MIB1Click()
 
 void TForm1::ShowLog1Click()
 {
+    // Before any import there is no log to show.
+    if (!ShowLog1->isEnabled())
+        return;
     feature(*this).log->showorraise();
 }
 

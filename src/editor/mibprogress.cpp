@@ -22,7 +22,16 @@ TProgressForm::TProgressForm(QWidget *mainwindow)
     // a layout would ask the label for its size hints after every new text,
     // laying the wrapped text out several times over, while an import may
     // change the text up to a hundred times a second.
-    Label1->setGeometry(rect().marginsRemoved(QMargins(4, 2, 4, 2)));
+    Label1->setGeometry(rect().marginsRemoved(QMargins(4, 2, 4, 18)));
+    CountLabel = new QLabel(this);
+    CountLabel->setObjectName(QStringLiteral("CountLabel"));
+    CountLabel->setTextFormat(Qt::PlainText);
+    CountLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont small = CountLabel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    CountLabel->setFont(small);
+    CountLabel->setForegroundRole(QPalette::PlaceholderText);
+    CountLabel->setGeometry(4, height() - 18, width() - 8, 16);
 }
 
 void TProgressForm::showcentred()
@@ -62,6 +71,16 @@ void TProgressForm::setlabel(const QString &html)
 QString TProgressForm::label() const
 {
     return flabel;
+}
+
+void TProgressForm::setcount(const QString &text)
+{
+    CountLabel->setText(text);
+}
+
+QString TProgressForm::count() const
+{
+    return CountLabel->text();
 }
 
 } // namespace oidwright

@@ -19,8 +19,12 @@ public:
     void showcentred();
     void setlabel(const QString &html);
     QString label() const;
+    // The small line under the label: which file of the run is imported.
+    void setcount(const QString &text);
+    QString count() const;
 
     QLabel *Label1 = nullptr;
+    QLabel *CountLabel = nullptr;
 
 private:
     void centre();

@@ -26,6 +26,11 @@ private:
 
 namespace {
 
+// The dialog's results besides OK ("Cancel import") and a dialog closed.
+constexpr int answerretry = QDialog::Accepted + 1;
+constexpr int answerskip = QDialog::Accepted + 2;
+constexpr int answerskipall = QDialog::Accepted + 3;
+
 } // namespace
 
 bool isfixedpitch(const QFont &font)
@@ -180,9 +185,20 @@ Tperror::Tperror(QWidget *parent) : QDialog(parent)
     AdvMemo1->setObjectName(QStringLiteral("AdvMemo1"));
     RetryButton = new QPushButton(QStringLiteral("Retry"), this);
     RetryButton->setObjectName(QStringLiteral("RetryButton"));
+    RetryButton->setToolTip(QStringLiteral("Import this file again, searching its modules afresh"));
+    SkipButton = new QPushButton(QStringLiteral("Skip"), this);
+    SkipButton->setObjectName(QStringLiteral("SkipButton"));
+    SkipButton->setToolTip(QStringLiteral("Go on with the next file"));
+    SkipAllButton = new QPushButton(QStringLiteral("Skip all"), this);
+    SkipAllButton->setObjectName(QStringLiteral("SkipAllButton"));
+    SkipAllButton->setToolTip(QStringLiteral("Skip this file and every later failure of the import"));
     CancelButton = new QPushButton(QStringLiteral("Cancel import"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setDefault(true);
+    // Enter skips the file: ending the whole run takes a click of its own.
+    // Only the default button answers Enter, whichever button has the focus.
+    for (QPushButton *b : {RetryButton, SkipButton, SkipAllButton, CancelButton})
+        b->setAutoDefault(false);
+    SkipButton->setDefault(true);
 
     auto *top = new QVBoxLayout;
     top->setSpacing(2);
@@ -192,6 +208,8 @@ Tperror::Tperror(QWidget *parent) : QDialog(parent)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(RetryButton);
+    buttons->addWidget(SkipButton);
+    buttons->addWidget(SkipAllButton);
     buttons->addWidget(CancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -200,7 +218,9 @@ Tperror::Tperror(QWidget *parent) : QDialog(parent)
     resize(760, 520);
 
     // "Cancel import" closes with OK; closing otherwise counts as cancel too.
-    connect(RetryButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted + 1); });
+    connect(RetryButton, &QPushButton::clicked, this, [this] { done(answerretry); });
+    connect(SkipButton, &QPushButton::clicked, this, [this] { done(answerskip); });
+    connect(SkipAllButton, &QPushButton::clicked, this, [this] { done(answerskipall); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -224,7 +244,16 @@ TParseErrorAnswer askparseerror(QWidget *parent, const TParseErrorReport &report
 {
     Tperror dialog(parent);
     dialog.showreport(report);
-    return dialog.exec() == QDialog::Accepted + 1 ? TParseErrorAnswer::retry : TParseErrorAnswer::cancel;
+    switch (dialog.exec()) {
+    case answerretry:
+        return TParseErrorAnswer::retry;
+    case answerskip:
+        return TParseErrorAnswer::skip;
+    case answerskipall:
+        return TParseErrorAnswer::skipall;
+    default:
+        return TParseErrorAnswer::cancel;
+    }
 }
 
 } // namespace oidwright

@@ -62,11 +62,14 @@ public:
     QLabel *LineLabel = nullptr;
     TSourceView *AdvMemo1 = nullptr;
     QPushButton *RetryButton = nullptr;
+    QPushButton *SkipButton = nullptr;    // the default: Enter skips the file
+    QPushButton *SkipAllButton = nullptr;
     QPushButton *CancelButton = nullptr;
 };
 
-// Shows the dialog modally: "Retry" answers retry; "Cancel import" and a
-// dialog closed by its title bar answer cancel.
+// Shows the dialog modally: "Retry", "Skip" and "Skip all" answer retry,
+// skip and skipall; "Cancel import" and a dialog closed by its title bar or
+// Escape answer cancel.
 TParseErrorAnswer askparseerror(QWidget *parent, const TParseErrorReport &report);
 
 } // namespace oidwright

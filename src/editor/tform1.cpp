@@ -1,4 +1,5 @@
 #include "editor/tform1.h"
+#include "editor/importdrop.h"
 
 #include "editor/twidgeteditordialogs.h"
 #include "common/folders.h"
@@ -120,6 +121,7 @@ TForm1::TForm1(std::unique_ptr<TEditorDialogs> dialogs, std::unique_ptr<TEditorS
     createcontrols();
     resize(1100, 720);
     FormCreate();
+    acceptmibdrops(*this);
     qApp->installEventFilter(this);
 }
 
@@ -193,6 +195,7 @@ void TForm1::createmenus()
     FileMenu->addSeparator();
     action(FileMenu, MIB1, "MIB1", QStringLiteral("Import MIB File..."), &TForm1::MIB1Click);
     action(FileMenu, ShowLog1, "ShowLog1", QStringLiteral("Show Import Log..."), &TForm1::ShowLog1Click);
+    ShowLog1->setEnabled(false); // until an import has run
     FileMenu->addSeparator();
     action(FileMenu, Encrypted, "Encrypted", QStringLiteral("Encrypted"), &TForm1::EncryptedClick);
     Encrypted->setCheckable(true);

@@ -144,6 +144,8 @@ public slots:
     void TreeviewCheckBoxClick(int node);
     // Other features' commands (bodies in files of their own).
     void MIB1Click();
+    // Imports files as one run, as if chosen in the import dialog (drops).
+    void ImportFiles(const QStringList &files);
     void ShowLog1Click();
     void About1Click();
     void FindActionExecute();

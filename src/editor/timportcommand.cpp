@@ -88,33 +88,76 @@ QString TImportCommand::standardmibfolder() const
     return asprefix(fprogramfolder) + QStringLiteral("stdmib/");
 }
 
-TImportResult TImportCommand::run(const QStringList &files)
+void TImportCommand::startcache(const QStringList &files)
 {
-    if (running())
-        return TImportResult::refused;
-    floglines.emplace();
-    fstatlines.emplace();
     fcache = std::make_unique<mibimport::timportcache>();
-    // Each file's import shows its status lines (ImportMibFile).
     if (files.size() > 1) {
         QList<QStringList> searchfolders;
         for (const QString &file : files)
             searchfolders << importSearchFolders(file, folderprefix(file), standardmibfolder());
         fcache->prefetch(files, searchfolders, 2, true);
     }
+}
+
+mibimport::timportfailure TImportCommand::recordfailure(const QString &file)
+{
+    mibimport::timportfailure failure = mibimport::currentimportfailure(file);
+    if (running())
+        ffailures << failure;
+    return failure;
+}
+
+QStringList TImportCommand::outcomelines() const
+{
+    const qsizetype failed = ffailures.size();
+    QStringList lines{QStringLiteral("Imported %1 of %2 files; %3 failed, %4 cancelled")
+                          .arg(fimported)
+                          .arg(ffilecount)
+                          .arg(failed)
+                          .arg(qMax<qsizetype>(ffilecount - fimported - failed, 0))};
+    for (const mibimport::timportfailure &f : ffailures)
+        lines << mibimport::failurelines(f);
+    const auto causes = mibimport::groupedcauses(ffailures);
+    if (!causes.isEmpty()) {
+        lines << QStringLiteral("Failures by cause:");
+        for (const auto &[cause, count] : causes)
+            lines << QStringLiteral("  ") + cause + QStringLiteral(": ") + mibimport::filecount(count);
+    }
+    return lines;
+}
+
+TImportResult TImportCommand::run(const QStringList &files)
+{
+    if (running())
+        return TImportResult::refused;
+    floglines.emplace();
+    fstatlines.emplace();
+    ffiles = files;
+    findex = 0;
+    fskipall = false;
+    ffilecount = files.size();
+    fimported = 0;
+    ffailures.clear();
+    // Each file's import shows its status lines (ImportMibFile).
+    startcache(files);
     TImportResult result = TImportResult::succeeded;
     const auto end = qScopeGuard([&] {
         fcache.reset();
         fui.hideprogress();
         fpending = false;
-        fui.setlogtext(*floglines);
+        // What "Show Import Log..." shows afterwards: the outcome, then the
+        // run's status lines.
+        fui.setlogtext(outcomelines() + QStringList{QString()} + *floglines);
         floglines.reset();
         fstatlines.reset();
+        ffiles.clear();
     });
 
     const QString stdfolder = standardmibfolder();
-    for (const QString &file : files) {
+    for (findex = 0; findex < files.size(); ++findex) {
+        const QString &file = files.at(findex);
         fcurrentmibfile = QFileInfo(file).fileName();
+        fui.setprogresscount(QStringLiteral("file %1 of %2").arg(findex + 1).arg(files.size()));
         fui.showprogress();
         QString failure;
         try {
@@ -126,15 +169,10 @@ TImportResult TImportCommand::run(const QStringList &files)
             // on an X display). The run hides it when it ends.
             continue;
         } catch (const eimportcancelled &e) {
+            // Recorded as failed by ImportMibFile.
             failure = e.message();
-        } catch (const textfile::efileerror &e) {
-            failure = e.message();
-        } catch (const eimporterror &e) {
-            failure = e.message();
-        } catch (const std::exception &e) {
-            failure = QString::fromLocal8Bit(e.what());
         } catch (...) {
-            failure = QStringLiteral("Unknown error");
+            failure = recordfailure(file).message;
         }
         fui.hideprogress();
         try {
@@ -143,6 +181,7 @@ TImportResult TImportCommand::run(const QStringList &files)
         }
         return TImportResult::aborted;
     }
+    fui.hideprogress();
     try {
         showsummary(result == TImportResult::failed);
     } catch (...) {
@@ -153,7 +192,9 @@ TImportResult TImportCommand::run(const QStringList &files)
 
 void TImportCommand::showfailure(const QString &message)
 {
-    QStringList lines = *fstatlines;
+    QStringList lines = outcomelines();
+    lines << QString();
+    lines << *fstatlines;
     lines << QString() << QString::fromLatin1(importfailednotice) << message << QStringLiteral("Adding Importlog:");
     lines << *floglines;
     lines << QString();
@@ -163,9 +204,10 @@ void TImportCommand::showfailure(const QString &message)
 
 void TImportCommand::showsummary(bool failed)
 {
-    QStringList lines;
+    QStringList lines = outcomelines();
+    lines << QString();
     if (failed) {
-        lines = *fstatlines;
+        lines << *fstatlines;
         lines << QString() << QString::fromLatin1(importfailednotice) << QStringLiteral("Adding Importlog:");
         lines << *floglines;
         lines << QString();
@@ -193,36 +235,52 @@ bool TImportCommand::ImportMibFile(const QString &file, const QString &userfolde
         flib.onprogress = nullptr;
     });
 
-    TParseErrorReport report;
-    int position = 0;
-    try {
-        const bool ok = importfile(file, userfolder, stdfolder);
-        if (reportwanted && fstatlines)
-            flib.importstat.report(*fstatlines);
-        return ok;
-    } catch (const eparseexception &e) {
-        report.filename = e.filename();
-        report.message = e.message();
-        position = e.position();
-    }
+    for (;;) {
+        TParseErrorReport report;
+        int position = 0;
+        try {
+            const bool ok = importfile(file, userfolder, stdfolder);
+            if (reportwanted && fstatlines)
+                flib.importstat.report(*fstatlines);
+            if (running())
+                ++fimported;
+            return ok;
+        } catch (const eparseexception &e) {
+            report.filename = e.filename();
+            report.message = e.message();
+            position = e.position();
+            recordfailure(file);
+            if (fskipall)
+                return false;
+        }
 
-    fpending = false;
-    fui.setprogresslabel(QStringLiteral(
-        "<p align=\"center\"><font size=\"2\">One moment please, loading and analysing file...</font></p>"));
-    fui.processevents();
-    try {
-        report.text = textfile::readText(report.filename);
-    } catch (const textfile::efileerror &) {
-        // Gone or unreadable since it was parsed: the dialog still tells the
-        // error, with an empty view.
-    }
-    report.line = LineOfPosition(report.text, position);
-    fui.hideprogress();
-    if (fui.askparseerror(report) == TParseErrorAnswer::retry) {
+        fpending = false;
+        fui.setprogresslabel(QStringLiteral(
+            "<p align=\"center\"><font size=\"2\">One moment please, loading and analysing file...</font></p>"));
+        fui.processevents();
+        try {
+            report.text = textfile::readText(report.filename);
+        } catch (const textfile::efileerror &) {
+            // Gone or unreadable since it was parsed: the dialog still tells
+            // the error, with an empty view.
+        }
+        report.line = LineOfPosition(report.text, position);
+        fui.hideprogress();
+        const TParseErrorAnswer answer = fui.askparseerror(report);
+        if (answer == TParseErrorAnswer::cancel)
+            throw eimportcancelled(report.message);
         fui.showprogress();
+        if (answer == TParseErrorAnswer::retry) {
+            // Counted again if the retry fails too.
+            if (running())
+                ffailures.removeLast();
+            if (fcache)
+                startcache(ffiles.mid(findex));
+            continue;
+        }
+        fskipall = answer == TParseErrorAnswer::skipall;
         return false;
     }
-    throw eimportcancelled(report.message);
 }
 
 bool TImportCommand::importfile(const QString &file, const QString &userfolder, const QString &stdfolder)

@@ -7,6 +7,9 @@
 
 #include "editor/teditordialogs.h"
 
+#include "import/importoutcome.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,14 +32,16 @@ struct TParseErrorReport {
     QString text;      // that file's lines joined with CR LF; empty when it could not be read again
 };
 
-// "Retry" goes on with the next file; anything else ends the run.
-enum class TParseErrorAnswer { retry, cancel };
+// The answer to a parse error: import the same file again, searching
+// afresh; go on with the next file; go on and skip every later failure of
+// the run without asking; end the run.
+enum class TParseErrorAnswer { retry, skip, skipall, cancel };
 
 // How a run ended.
 enum class TImportResult {
     refused,   // another run was going on: nothing was done
     succeeded, // every file imported and every object resolved
-    failed,    // a file returned false or a parse error was answered with "Retry"
+    failed,    // a file returned false or was skipped after a parse error
     aborted,   // a parse error was cancelled or another error stopped the run
 };
 
@@ -50,6 +55,8 @@ public:
     virtual void hideprogress() = 0;
     virtual void setprogresscaption(const QString &caption) = 0;
     virtual void setprogresslabel(const QString &html) = 0;
+    // Which file of the run is being imported ("file 2 of 5").
+    virtual void setprogresscount(const QString &text) = 0;
     // Lets pending user-interface events run, so that the windows repaint.
     virtual void processevents() = 0;
 
@@ -88,21 +95,29 @@ public:
     TImportCommand &operator=(const TImportCommand &) = delete;
 
     // Imports files in order, each with its own folder as the user folder,
-    // shows the summary in the log window and leaves the run's status lines
-    // there. The progress window is hidden at the end whatever happened.
+    // shows the summary in the log window and leaves the run's outcome and
+    // status lines there. The progress window is hidden when the run ends,
+    // whatever happened, before the log or any message shows.
     // Refuses (and shows nothing) while a run is going on: the progress
     // steps let user input through, which may ask for another import.
     TImportResult run(const QStringList &files);
     bool running() const { return floglines.has_value(); }
 
-    // Imports one file; false when an object did not resolve or a parse
-    // error was answered with "Retry". A cancelled parse error throws
-    // eimportcancelled; other errors pass on.
+    // Imports one file; false when an object did not resolve or the file was
+    // skipped after a parse error. "Retry" imports it again. A cancelled
+    // parse error throws eimportcancelled; other errors pass on.
     bool ImportMibFile(const QString &file, const QString &userfolder, bool reportwanted, const QString &stdfolder);
     // The library's status channel: one line of the run's log.
     void ImportStatus(const void *sender, const QString &text);
     // The library's progress channel, also used by the tree rebuild.
     void ImportProgress(const void *sender, const QString &msg, const QString &detail);
+
+    // What the log starts with: the totals of the last run ("Imported 3 of
+    // 5 files; 1 failed, 1 cancelled"), each failed file's error lines as
+    // oidwright-cli --keep-going prints them, and the causes grouped, most
+    // frequent first. Kept until the next run starts.
+    QStringList outcomelines() const;
+    const QList<mibimport::timportfailure> &failures() const { return ffailures; }
 
     // File name (without folder) of the file being imported, kept after
     // the run for the progress caption of later tree rebuilds.
@@ -122,6 +137,12 @@ public:
 private:
     // The one place a file is handed to the import.
     bool importfile(const QString &file, const QString &userfolder, const QString &stdfolder);
+    // A new cache for the run from the current file on: "Retry" searches
+    // afresh, and the run's cache would keep serving the folder listings and
+    // parses that made the file fail.
+    void startcache(const QStringList &files);
+    // Records the failure of file for the exception being handled.
+    mibimport::timportfailure recordfailure(const QString &file);
     void showfailure(const QString &message);
     void showsummary(bool failed);
     // Puts a held-back label into the progress window and lets events run,
@@ -137,6 +158,14 @@ private:
     // What the files of the running import share (folders read, modules
     // parsed); made when a run starts and dropped when it ends.
     std::unique_ptr<mibimport::timportcache> fcache;
+    // The running import: its files and the index of the one being imported.
+    QStringList ffiles;
+    qsizetype findex = 0;
+    bool fskipall = false; // "Skip all": later failures are skipped unasked
+    // The outcome of the running or last run.
+    qsizetype ffilecount = 0;
+    int fimported = 0;
+    QList<mibimport::timportfailure> ffailures;
 
     std::function<qint64()> fclock;
     qint64 finterval = 30;

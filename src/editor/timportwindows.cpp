@@ -39,6 +39,12 @@ void TImportWindows::setprogresslabel(const QString &html)
         fprogress->setlabel(html);
 }
 
+void TImportWindows::setprogresscount(const QString &text)
+{
+    if (fprogress)
+        fprogress->setcount(text);
+}
+
 void TImportWindows::processevents()
 {
     QCoreApplication::processEvents();

@@ -21,6 +21,7 @@ public:
     void hideprogress() override;
     void setprogresscaption(const QString &caption) override;
     void setprogresslabel(const QString &html) override;
+    void setprogresscount(const QString &text) override;
     void processevents() override;
     void showmessage(const QString &text) override;
     TParseErrorAnswer askparseerror(const TParseErrorReport &report) override;

@@ -4,6 +4,7 @@
 #include "oidlibrary/toidfile.h"
 #include "textfile/textfile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -23,13 +24,16 @@ struct trecordingui : TImportUi {
     QStringList labels;
     QStringList captions;
     QStringList messages;
+    QStringList counts;
     int processed = 0;
     std::function<void()> onprocess;
+    std::function<void(const TParseErrorReport &)> onask;
 
     void showprogress() override { events << QStringLiteral("show"); }
     void hideprogress() override { events << QStringLiteral("hide"); }
     void setprogresscaption(const QString &caption) override { captions << caption; }
     void setprogresslabel(const QString &html) override { labels << html; }
+    void setprogresscount(const QString &text) override { counts << text; }
     void processevents() override
     {
         ++processed;
@@ -45,6 +49,8 @@ struct trecordingui : TImportUi {
     {
         reports << report;
         events << QStringLiteral("parseerror");
+        if (onask)
+            onask(report);
         return answers.isEmpty() ? TParseErrorAnswer::cancel : answers.takeFirst();
     }
     void setlogtext(const QStringList &lines) override { logtext = lines; }
@@ -87,6 +93,15 @@ protected:
 };
 
 const QString notice = QString::fromLatin1(importfailednotice);
+
+// The text after the run's outcome and the empty line that ends it, which
+// the log starts with.
+QStringList afteroutcome(const QStringList &lines, const QStringList &outcome)
+{
+    EXPECT_EQ(lines.mid(0, outcome.size()), outcome);
+    EXPECT_EQ(lines.value(outcome.size(), QStringLiteral("(none)")), QString());
+    return lines.mid(outcome.size() + 1);
+}
 
 } // namespace
 
@@ -134,7 +149,8 @@ TEST_F(ImportCommand, SuccessfulRunShowsTheReportsThenKeepsTheStatusLines)
     EXPECT_FALSE(lib.onprogress);
 
     ASSERT_EQ(ui.summaries.size(), 1);
-    const QStringList &summary = ui.summaries[0];
+    EXPECT_EQ(command.outcomelines(), QStringList{"Imported 2 of 2 files; 0 failed, 0 cancelled"});
+    const QStringList summary = afteroutcome(ui.summaries[0], command.outcomelines());
     ASSERT_GE(summary.size(), 3);
     EXPECT_EQ(summary[0], QStringLiteral("Import successful!"));
     EXPECT_EQ(summary[1], QString());
@@ -142,29 +158,31 @@ TEST_F(ImportCommand, SuccessfulRunShowsTheReportsThenKeepsTheStatusLines)
     EXPECT_TRUE(summary.contains(QStringLiteral("Report for %1:").arg(three)));
     EXPECT_FALSE(summary.contains(notice));
 
-    // Afterwards the window holds only the run's status lines.
-    ASSERT_FALSE(ui.logtext.isEmpty());
-    EXPECT_EQ(ui.logtext.first(), QStringLiteral("Load: ") + one);
-    EXPECT_TRUE(ui.logtext.contains(QStringLiteral("Load: ") + three));
-    EXPECT_TRUE(ui.logtext.contains(QStringLiteral("MIB: ZQ-THREE-MIB")));
-    for (const QString &line : ui.logtext)
+    // Afterwards the window holds the outcome and the run's status lines.
+    const QStringList logtext = afteroutcome(ui.logtext, command.outcomelines());
+    ASSERT_FALSE(logtext.isEmpty());
+    EXPECT_EQ(logtext.first(), QStringLiteral("Load: ") + one);
+    EXPECT_TRUE(logtext.contains(QStringLiteral("Load: ") + three));
+    EXPECT_TRUE(logtext.contains(QStringLiteral("MIB: ZQ-THREE-MIB")));
+    for (const QString &line : logtext)
         EXPECT_FALSE(line.startsWith(QStringLiteral("Report for"))) << line.toStdString();
 
     EXPECT_EQ(command.currentmibfile(), QStringLiteral("ZQ-THREE-MIB.mib"));
     EXPECT_TRUE(ui.captions.contains(QStringLiteral("Importing ZQ-ONE-MIB.mib")));
     EXPECT_EQ(ui.captions.last(), QStringLiteral("Importing ZQ-THREE-MIB.mib"));
     // The progress window stays up from one file to the next, and goes when
-    // the run ends.
-    EXPECT_EQ(ui.events, (QStringList{"show", "show", "summary", "hide"}));
+    // the run ends, before the log shows.
+    EXPECT_EQ(ui.events, (QStringList{"show", "show", "hide", "summary", "hide"}));
+    EXPECT_EQ(ui.counts, (QStringList{"file 1 of 2", "file 2 of 2"}));
     EXPECT_FALSE(command.running());
 }
 
-TEST_F(ImportCommand, ParseErrorAnsweredRetryGoesOnWithTheNextFile)
+TEST_F(ImportCommand, ParseErrorAnsweredSkipGoesOnWithTheNextFile)
 {
     const QString one = mib("ZQ-ONE-MIB.mib");
     const QString two = mib("ZQ-TWO-MIB.mib");
     const QString three = mib("ZQ-THREE-MIB.mib");
-    ui.answers << TParseErrorAnswer::retry;
+    ui.answers << TParseErrorAnswer::skip;
     EXPECT_EQ(command.run({one, two, three}), TImportResult::failed);
 
     EXPECT_TRUE(hasentryof(lib, QStringLiteral("ZQ-ONE-MIB")));
@@ -176,17 +194,21 @@ TEST_F(ImportCommand, ParseErrorAnsweredRetryGoesOnWithTheNextFile)
     EXPECT_EQ(ui.reports[0].message, QStringLiteral("\"{\" or number expected."));
     EXPECT_EQ(ui.reports[0].line, 5);
     EXPECT_EQ(ui.reports[0].text, textfile::readText(two));
-    // The progress window hides for the dialog and comes back after "Retry".
+    // The progress window hides for the dialog and comes back after "Skip".
     const qsizetype asked = ui.events.indexOf(QStringLiteral("parseerror"));
     EXPECT_EQ(ui.events.at(asked - 1), QStringLiteral("hide"));
     EXPECT_EQ(ui.events.at(asked + 1), QStringLiteral("show"));
     EXPECT_TRUE(ui.labels.contains(QStringLiteral(
         "<p align=\"center\"><font size=\"2\">One moment please, loading and analysing file...</font></p>")));
 
-    // The summary: the reports of the first and third file, the notice, the
-    // status lines.
+    // The summary: the outcome, the reports of the first and third file, the
+    // notice, the status lines.
     ASSERT_EQ(ui.summaries.size(), 1);
-    const QStringList &summary = ui.summaries[0];
+    EXPECT_EQ(command.outcomelines(),
+              (QStringList{"Imported 2 of 3 files; 1 failed, 0 cancelled", two + ":5: \"{\" or number expected.",
+                           "Failures by cause:", "  \"{\" or number expected.: 1 file"}));
+    const QStringList summary = afteroutcome(ui.summaries[0], command.outcomelines());
+    const QStringList logtext = afteroutcome(ui.logtext, command.outcomelines());
     EXPECT_EQ(summary[0], QString());
     EXPECT_EQ(summary[1], QStringLiteral("Report for %1:").arg(one));
     EXPECT_TRUE(summary.contains(QStringLiteral("Report for %1:").arg(three)));
@@ -196,11 +218,11 @@ TEST_F(ImportCommand, ParseErrorAnsweredRetryGoesOnWithTheNextFile)
     EXPECT_EQ(summary[at - 1], QString());
     EXPECT_EQ(summary[at + 1], QStringLiteral("Adding Importlog:"));
     EXPECT_EQ(summary[at + 2], QStringLiteral("Load: ") + one);
-    EXPECT_EQ(summary.mid(at + 2, ui.logtext.size()), ui.logtext);
-    EXPECT_EQ(summary.size(), at + 2 + ui.logtext.size() + 1);
+    EXPECT_EQ(summary.mid(at + 2, logtext.size()), logtext);
+    EXPECT_EQ(summary.size(), at + 2 + logtext.size() + 1);
     EXPECT_EQ(summary.last(), QString());
-    EXPECT_TRUE(ui.logtext.contains(QStringLiteral("Load: ") + two));
-    EXPECT_TRUE(ui.logtext.contains(QStringLiteral("Load: ") + three));
+    EXPECT_TRUE(logtext.contains(QStringLiteral("Load: ") + two));
+    EXPECT_TRUE(logtext.contains(QStringLiteral("Load: ") + three));
 }
 
 TEST_F(ImportCommand, ParseErrorAnsweredCancelEndsTheRun)
@@ -214,15 +236,18 @@ TEST_F(ImportCommand, ParseErrorAnsweredCancelEndsTheRun)
     EXPECT_TRUE(hasentryof(lib, QStringLiteral("ZQ-ONE-MIB")));
     EXPECT_FALSE(hasentryof(lib, QStringLiteral("ZQ-THREE-MIB")));
     ASSERT_EQ(ui.summaries.size(), 1);
-    const QStringList &summary = ui.summaries[0];
+    // The cancelled file failed; the one after it was never tried.
+    EXPECT_EQ(command.outcomelines().value(0), QStringLiteral("Imported 1 of 3 files; 1 failed, 1 cancelled"));
+    const QStringList summary = afteroutcome(ui.summaries[0], command.outcomelines());
+    const QStringList logtext = afteroutcome(ui.logtext, command.outcomelines());
     EXPECT_EQ(summary[1], QStringLiteral("Report for %1:").arg(one));
     const qsizetype at = summary.indexOf(notice);
     ASSERT_GT(at, 0);
     EXPECT_EQ(summary[at + 1], QStringLiteral("\"{\" or number expected."));
     EXPECT_EQ(summary[at + 2], QStringLiteral("Adding Importlog:"));
-    EXPECT_EQ(summary.mid(at + 3, ui.logtext.size()), ui.logtext);
+    EXPECT_EQ(summary.mid(at + 3, logtext.size()), logtext);
     EXPECT_EQ(summary.last(), QString());
-    EXPECT_FALSE(ui.logtext.contains(QStringLiteral("Load: ") + three));
+    EXPECT_FALSE(logtext.contains(QStringLiteral("Load: ") + three));
     // The progress window does not come back after the dialog.
     EXPECT_EQ(ui.events.mid(ui.events.indexOf(QStringLiteral("parseerror"))),
               (QStringList{"parseerror", "hide", "summary", "hide"}));
@@ -246,7 +271,7 @@ TEST_F(ImportCommand, ParseErrorsShowTheFileTheyLieIn)
         SCOPED_TRACE(row.chosen);
         TOidFile library;
         trecordingui recording;
-        recording.answers << TParseErrorAnswer::retry;
+        recording.answers << TParseErrorAnswer::skip;
         TImportCommand importer(library, recording, programfolder());
         EXPECT_EQ(importer.run({mib(row.chosen)}), TImportResult::failed);
         ASSERT_EQ(recording.reports.size(), 1);
@@ -255,6 +280,122 @@ TEST_F(ImportCommand, ParseErrorsShowTheFileTheyLieIn)
         EXPECT_EQ(report.line, row.line);
         EXPECT_EQ(report.message, QString::fromLatin1(row.message));
         EXPECT_EQ(report.text, textfile::readText(mib(row.errorfile)));
+    }
+}
+
+// A copy of the fixture module name in dir; its path.
+QString copymib(const QTemporaryDir &dir, const char *name)
+{
+    const QString to = dir.filePath(QString::fromLatin1(name));
+    QFile::copy(mib(name), to);
+    return to;
+}
+
+TEST_F(ImportCommand, RunSteeredThroughAMissingModuleFixedBeforeRetryAndSyntaxErrors)
+{
+    QTemporaryDir dir;
+    const QString one = copymib(dir, "ZQ-ONE-MIB.mib");
+    const QString lost = copymib(dir, "ZQ-LOST-MIB.mib");
+    const QString two = copymib(dir, "ZQ-TWO-MIB.mib");
+    const QString uses = copymib(dir, "ZQ-USES-MIB.mib");
+    const QString broken = copymib(dir, "ZQ-BROKEN-TC.mib");
+    const QString three = copymib(dir, "ZQ-THREE-MIB.mib");
+    // The missing module turns up in the folder while the dialog is open;
+    // "Retry" finds it although the run has listed the folder already.
+    ui.onask = [&](const TParseErrorReport &report) {
+        if (report.message == QStringLiteral("Missing import module: ZQ-NOWHERE-MIB")) {
+            textfile::writeAnsiLines(dir.filePath(QStringLiteral("ZQ-NOWHERE-MIB.mib")),
+                                     {"ZQ-NOWHERE-MIB DEFINITIONS ::= BEGIN", "IMPORTS zelquor FROM ZELQUOR-STANDARD-MIB;",
+                                      "ZqNowhere ::= INTEGER", "END"});
+        }
+    };
+    ui.answers << TParseErrorAnswer::retry << TParseErrorAnswer::skip << TParseErrorAnswer::skip;
+    EXPECT_EQ(command.run({one, lost, two, uses, three}), TImportResult::failed);
+
+    ASSERT_EQ(ui.reports.size(), 3);
+    EXPECT_EQ(ui.reports[0].filename, lost);
+    EXPECT_EQ(ui.reports[1].filename, two);
+    EXPECT_EQ(ui.reports[2].filename, broken);
+    EXPECT_TRUE(hasentryof(lib, QStringLiteral("ZQ-ONE-MIB")));
+    EXPECT_TRUE(hasentryof(lib, QStringLiteral("ZQ-THREE-MIB")));
+    EXPECT_EQ(ui.counts, (QStringList{"file 1 of 5", "file 2 of 5", "file 3 of 5", "file 4 of 5", "file 5 of 5"}));
+
+    // The log starts with the outcome: the retried file counts as imported.
+    const QStringList outcome{
+        "Imported 3 of 5 files; 2 failed, 0 cancelled",
+        two + ":5: \"{\" or number expected.",
+        broken + ":6: \"{\" or number expected.",
+        "  while importing " + uses,
+        "Failures by cause:",
+        "  \"{\" or number expected.: 2 files",
+    };
+    EXPECT_EQ(command.outcomelines(), outcome);
+    ASSERT_EQ(ui.summaries.size(), 1);
+    const QStringList summary = afteroutcome(ui.summaries[0], outcome);
+    EXPECT_TRUE(summary.contains(QStringLiteral("Report for %1:").arg(lost)));
+    EXPECT_TRUE(summary.contains(notice));
+    afteroutcome(ui.logtext, outcome);
+}
+
+TEST_F(ImportCommand, SkipAllSkipsEveryLaterFailureWithoutAsking)
+{
+    const QString one = mib("ZQ-ONE-MIB.mib");
+    const QString two = mib("ZQ-TWO-MIB.mib");
+    const QString lost = mib("ZQ-LOST-MIB.mib");
+    const QString uses = mib("ZQ-USES-MIB.mib");
+    ui.answers << TParseErrorAnswer::skipall;
+    EXPECT_EQ(command.run({two, one, lost, uses}), TImportResult::failed);
+
+    EXPECT_EQ(ui.reports.size(), 1);
+    EXPECT_EQ(ui.events.count(QStringLiteral("parseerror")), 1);
+    EXPECT_TRUE(hasentryof(lib, QStringLiteral("ZQ-ONE-MIB")));
+    // Each skipped file is in the log; the causes are grouped, most
+    // frequent first.
+    EXPECT_EQ(command.outcomelines(), (QStringList{
+                                          "Imported 1 of 4 files; 3 failed, 0 cancelled",
+                                          two + ":5: \"{\" or number expected.",
+                                          lost + ":7: Missing import module: ZQ-NOWHERE-MIB",
+                                          mib("ZQ-BROKEN-TC.mib") + ":6: \"{\" or number expected.",
+                                          "  while importing " + uses,
+                                          "Failures by cause:",
+                                          "  \"{\" or number expected.: 2 files",
+                                          "  Missing import module: ZQ-NOWHERE-MIB: 1 file",
+                                      }));
+    // A later run asks again.
+    ui.answers << TParseErrorAnswer::skip;
+    EXPECT_EQ(command.run({two}), TImportResult::failed);
+    EXPECT_EQ(ui.reports.size(), 2);
+}
+
+TEST_F(ImportCommand, ProgressIsHiddenBeforeTheLogShowsInEveryOutcome)
+{
+    QTemporaryDir dir;
+    const QString gone = dir.filePath(QStringLiteral("GONE-MIB.mib"));
+    struct {
+        const char *name;
+        QStringList files;
+        QList<TParseErrorAnswer> answers;
+        TImportResult result;
+    } const rows[] = {
+        {"succeeded", {mib("ZQ-ONE-MIB.mib"), mib("ZQ-THREE-MIB.mib")}, {}, TImportResult::succeeded},
+        {"skipped", {mib("ZQ-TWO-MIB.mib"), mib("ZQ-ONE-MIB.mib")}, {TParseErrorAnswer::skip}, TImportResult::failed},
+        {"skip all", {mib("ZQ-TWO-MIB.mib"), mib("ZQ-LOST-MIB.mib")}, {TParseErrorAnswer::skipall}, TImportResult::failed},
+        {"cancelled", {mib("ZQ-ONE-MIB.mib"), mib("ZQ-TWO-MIB.mib")}, {TParseErrorAnswer::cancel}, TImportResult::aborted},
+        {"unreadable", {mib("ZQ-ONE-MIB.mib"), gone}, {}, TImportResult::aborted},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TOidFile library;
+        trecordingui recording;
+        recording.answers = row.answers;
+        TImportCommand importer(library, recording, programfolder());
+        EXPECT_EQ(importer.run(row.files), row.result);
+        const QStringList &events = recording.events;
+        const qsizetype summary = events.indexOf(QStringLiteral("summary"));
+        ASSERT_GT(summary, 0);
+        EXPECT_EQ(events.count(QStringLiteral("summary")), 1);
+        EXPECT_EQ(events.at(summary - 1), QStringLiteral("hide"));
+        EXPECT_FALSE(events.mid(summary).contains(QStringLiteral("show")));
     }
 }
 

@@ -1,11 +1,17 @@
 // The import, log and About commands of the main window.
 
 #include "editor/about.h"
+#include "editor/importdrop.h"
 #include "editor/parseerror.h"
 #include "editor/showlogv2.h"
 #include "importwintest.h"
 
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -61,7 +67,7 @@ TEST_F(ImportWindow, CancelledDialogImportsNothing)
     EXPECT_EQ(form->mibpath, QStringLiteral("/somewhere/"));
 }
 
-TEST_F(ImportWindow, ImportWithAParseErrorAnsweredRetry)
+TEST_F(ImportWindow, ImportWithAParseErrorAnsweredSkip)
 {
     library({QStringLiteral("KEEP-MIB|group|kept")});
     ASSERT_TRUE(form->selectnode(node(QStringLiteral("KEEP-MIB|group|kept"))));
@@ -82,7 +88,7 @@ TEST_F(ImportWindow, ImportWithAParseErrorAnsweredRetry)
             during.deleted = !hasentryof(form->oidlist, QStringLiteral("KEEP-MIB"));
             form->close();
             during.closed = !form->isVisible() || !dialogs->warnings.isEmpty();
-            dialog->RetryButton->click();
+            dialog->SkipButton->click();
             return false;
         }
         if (auto *log = qobject_cast<Tlogwindow *>(w)) {
@@ -98,7 +104,10 @@ TEST_F(ImportWindow, ImportWithAParseErrorAnsweredRetry)
     EXPECT_FALSE(during.deleted);
     EXPECT_FALSE(during.closed);
     EXPECT_TRUE(answerer.fseen.contains(QStringLiteral("Parse Error")));
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("\nReport for ") + mib("ZQ-ONE-MIB.mib")));
+    const QString outcome = QStringLiteral("Imported 2 of 3 files; 1 failed, 0 cancelled\n") + mib("ZQ-TWO-MIB.mib")
+                            + ":5: \"{\" or number expected.\nFailures by cause:\n  \"{\" or number expected.: 1 file\n\n";
+    EXPECT_TRUE(summary.startsWith(outcome)) << summary.left(400).toStdString();
+    EXPECT_TRUE(summary.mid(outcome.size()).startsWith(QStringLiteral("\nReport for ") + mib("ZQ-ONE-MIB.mib")));
     EXPECT_TRUE(summary.contains(QString::fromLatin1(importfailednotice) + "\nAdding Importlog:\nLoad: "));
 
     // Entries of the first and third file joined those already there; the
@@ -115,13 +124,16 @@ TEST_F(ImportWindow, ImportWithAParseErrorAnsweredRetry)
     EXPECT_EQ(form->mibpath, folder);
     EXPECT_EQ(form->settings().readimporter(QStringLiteral("mibpath")), folder);
 
-    // "Show Import Log..." shows the run's status lines, not the summary.
+    // "Show Import Log..." shows the outcome and the run's status lines, not
+    // the summary.
+    EXPECT_TRUE(form->ShowLog1->isEnabled());
     form->ShowLog1Click();
     Tlogwindow *log = logwindow();
     ASSERT_NE(log, nullptr);
     EXPECT_TRUE(log->isVisible());
     EXPECT_FALSE(log->isModal());
-    EXPECT_TRUE(log->text().startsWith(QStringLiteral("Load: ") + mib("ZQ-ONE-MIB.mib") + "\n"));
+    EXPECT_TRUE(log->text().startsWith(outcome));
+    EXPECT_TRUE(log->text().mid(outcome.size()).startsWith(QStringLiteral("Load: ") + mib("ZQ-ONE-MIB.mib") + "\n"));
     EXPECT_FALSE(log->text().contains(QStringLiteral("Report for")));
 
     // The window takes commands again.
@@ -129,12 +141,82 @@ TEST_F(ImportWindow, ImportWithAParseErrorAnsweredRetry)
     EXPECT_EQ(dialogs->warnings.size(), 1);
 }
 
-TEST_F(ImportWindow, ShowImportLogBeforeAnyImportIsEmpty)
+TEST_F(ImportWindow, ShowImportLogIsUnavailableBeforeAnyImport)
 {
+    EXPECT_FALSE(form->ShowLog1->isEnabled());
     form->ShowLog1Click();
-    ASSERT_NE(logwindow(), nullptr);
-    EXPECT_TRUE(logwindow()->isVisible());
-    EXPECT_EQ(logwindow()->text(), QString());
+    EXPECT_TRUE(logwindow() == nullptr || !logwindow()->isVisible());
+    // A cancelled import dialog is no import either.
+    form->MIB1Click();
+    EXPECT_FALSE(form->ShowLog1->isEnabled());
+}
+
+TEST(DroppedMibFiles, FilesAsTheyAreAndTheMibFilesOfFolders)
+{
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    d.mkpath(QStringLiteral("vendor/sub"));
+    for (const char *name : {"vendor/b.MIB", "vendor/A.my", "vendor/c.txt", "vendor/readme", "vendor/d.mib.bak",
+                             "vendor/.hidden.mib", "vendor/sub/e.mib", "loose.dat"}) {
+        QFile f(d.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString vendor = d.filePath(QStringLiteral("vendor"));
+    EXPECT_EQ(droppedmibfiles({d.filePath(QStringLiteral("loose.dat")), vendor, d.filePath(QStringLiteral("gone.mib")),
+                               vendor + QStringLiteral("/c.txt")}),
+              (QStringList{d.filePath(QStringLiteral("loose.dat")), vendor + "/A.my", vendor + "/b.MIB",
+                           vendor + "/c.txt"}));
+    EXPECT_TRUE(droppedmibfiles({d.filePath(QStringLiteral("vendor/sub/nothing"))}).isEmpty());
+}
+
+TEST_F(ImportWindow, DroppedFolderIsImportedAsOneRun)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"ZQ-ONE-MIB.mib", "ZQ-THREE-MIB.mib"})
+        QFile::copy(mib(name), dir.filePath(QString::fromLatin1(name)));
+    QFile(dir.filePath(QStringLiteral("notes.doc"))).open(QIODevice::WriteOnly);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.path())});
+    const QPoint at = form->Treeview->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+
+    QString summary;
+    tmodalanswerer answerer([&](QWidget *w) {
+        auto *log = qobject_cast<Tlogwindow *>(w);
+        if (!log)
+            return false;
+        summary = log->text();
+        log->Button1->click();
+        return true;
+    });
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    // The import starts once the drop has ended.
+    EXPECT_FALSE(hasentryof(form->oidlist, QStringLiteral("ZQ-ONE-MIB")));
+    QTRY_VERIFY(hasentryof(form->oidlist, QStringLiteral("ZQ-THREE-MIB")));
+    EXPECT_TRUE(hasentryof(form->oidlist, QStringLiteral("ZQ-ONE-MIB")));
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Imported 2 of 2 files; 0 failed, 0 cancelled\n")));
+    EXPECT_TRUE(dialogs->opendialogs.empty());
+    EXPECT_EQ(form->mibpath, QDir(dir.path()).absolutePath() + u'/');
+    EXPECT_TRUE(form->ShowLog1->isEnabled());
+    EXPECT_TRUE(form->listchanged);
+}
+
+TEST_F(ImportWindow, DropWithoutMibFilesSaysSo)
+{
+    QTemporaryDir dir;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.path())});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &drop);
+    QTRY_COMPARE(dialogs->informations.size(), 1);
+    EXPECT_EQ(dialogs->informations.value(0), QString::fromLatin1(nomibfilesdropped));
+    EXPECT_FALSE(form->ShowLog1->isEnabled());
+    EXPECT_FALSE(form->listchanged);
 }
 
 TEST_F(ImportWindow, AboutShowsTheTitleLine)

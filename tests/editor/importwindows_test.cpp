@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace oidwright;
@@ -105,7 +106,10 @@ TEST_F(Windows, SourceViewIsAReadOnlyFixedPitchViewWithLineNumbers)
     EXPECT_EQ(view.tabStopDistance(), 4 * view.fontMetrics().horizontalAdvance(u' '));
     EXPECT_GT(view.gutterwidth(), 0);
     EXPECT_EQ(dialog.RetryButton->text(), QStringLiteral("Retry"));
+    EXPECT_EQ(dialog.SkipButton->text(), QStringLiteral("Skip"));
+    EXPECT_EQ(dialog.SkipAllButton->text(), QStringLiteral("Skip all"));
     EXPECT_EQ(dialog.CancelButton->text(), QStringLiteral("Cancel import"));
+    EXPECT_TRUE(dialog.SkipButton->isDefault());
 }
 
 TEST_F(Windows, ParseErrorAnswers)
@@ -115,8 +119,14 @@ TEST_F(Windows, ParseErrorAnswers)
         TParseErrorAnswer answer;
     } const rows[] = {
         {"Retry", TParseErrorAnswer::retry},
+        {"Skip", TParseErrorAnswer::skip},
+        {"Skip all", TParseErrorAnswer::skipall},
         {"Cancel import", TParseErrorAnswer::cancel},
         {"close", TParseErrorAnswer::cancel},
+        // Enter skips the file, also with the focus on another button.
+        {"Enter", TParseErrorAnswer::skip},
+        {"Enter on Cancel import", TParseErrorAnswer::skip},
+        {"Escape", TParseErrorAnswer::cancel},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.how);
@@ -127,8 +137,20 @@ TEST_F(Windows, ParseErrorAnswers)
                 return false;
             if (how == QStringLiteral("close"))
                 dialog->close();
-            else
-                (how == QStringLiteral("Retry") ? dialog->RetryButton : dialog->CancelButton)->click();
+            else if (how == QStringLiteral("Enter"))
+                QTest::keyClick(dialog, Qt::Key_Return);
+            else if (how == QStringLiteral("Enter on Cancel import")) {
+                dialog->CancelButton->setFocus();
+                QTest::keyClick(dialog->CancelButton, Qt::Key_Return);
+            } else if (how == QStringLiteral("Escape"))
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else {
+                for (QPushButton *b : {dialog->RetryButton, dialog->SkipButton, dialog->SkipAllButton,
+                                       dialog->CancelButton}) {
+                    if (b->text() == how)
+                        b->click();
+                }
+            }
             return true;
         });
         EXPECT_EQ(askparseerror(nullptr, reportfor("ZQ-TWO-MIB.mib", 5)), row.answer);
@@ -248,7 +270,7 @@ TEST_F(Windows, AboutBoxShowsTheTitleLine)
 
 TEST_F(Windows, ImportRunDrivesTheRealWindows)
 {
-    // Three files, the second broken and answered with "Retry": the summary
+    // Three files, the second broken and answered with "Skip": the summary
     // appears modally in the log window, which afterwards holds the status
     // lines of the run.
     QWidget main;
@@ -264,13 +286,16 @@ TEST_F(Windows, ImportRunDrivesTheRealWindows)
 
     QString summary;
     bool progresshidden = false;
+    bool progressatlog = true;
     importwintest::tmodalanswerer answerer([&](QWidget *w) {
         if (auto *dialog = qobject_cast<Tperror *>(w)) {
             progresshidden = !progress.isVisible();
-            dialog->RetryButton->click();
+            dialog->SkipButton->click();
             return false;
         }
         if (w == &log) {
+            // The run has ended: the progress window is gone before the log shows.
+            progressatlog = progress.isVisible();
             summary = log.text();
             log.Button1->click();
             return true;
@@ -282,11 +307,16 @@ TEST_F(Windows, ImportRunDrivesTheRealWindows)
     EXPECT_TRUE(answerer.fseen.contains(QStringLiteral("Parse Error")));
     EXPECT_TRUE(answerer.fseen.contains(QStringLiteral("Import Log")));
     EXPECT_TRUE(progresshidden);
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("\nReport for ")));
+    EXPECT_FALSE(progressatlog);
+    EXPECT_EQ(progress.count(), QStringLiteral("file 3 of 3"));
+    const QString outcome = command.outcomelines().join(u'\n') + QStringLiteral("\n\n");
+    EXPECT_TRUE(summary.startsWith(outcome));
+    EXPECT_TRUE(summary.mid(outcome.size()).startsWith(QStringLiteral("\nReport for ")));
     EXPECT_TRUE(summary.contains(QString::fromLatin1(importfailednotice) + "\nAdding Importlog:\nLoad: "));
     EXPECT_FALSE(progress.isVisible());
     EXPECT_FALSE(log.isVisible());
-    EXPECT_TRUE(log.text().startsWith(QStringLiteral("Load: ") + mib("ZQ-ONE-MIB.mib") + "\n"));
+    EXPECT_TRUE(log.text().startsWith(outcome));
+    EXPECT_TRUE(log.text().mid(outcome.size()).startsWith(QStringLiteral("Load: ") + mib("ZQ-ONE-MIB.mib") + "\n"));
     EXPECT_FALSE(log.text().contains(QStringLiteral("Report for")));
     EXPECT_EQ(progress.windowTitle(), QStringLiteral("Importing ZQ-THREE-MIB.mib"));
     EXPECT_TRUE(dialogs.informations.isEmpty());
