@@ -247,6 +247,7 @@ tsplitoutcome TModuleSplitter::split()
 {
     if (!fcansplit)
         return tsplitoutcome::soRefused;
+    fcansplit = false;
 
     const QString folder = QFileInfo(fsource).absolutePath() + u'/';
     const QString target = folder + QStringLiteral("splitMIBs/");

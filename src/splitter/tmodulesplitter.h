@@ -34,10 +34,13 @@ public:
 
     // Writes every module of the analysed file beside it and moves the file
     // into its folder's "splitMIBs" subfolder. Adds the outcome to messages().
+    // A split, whatever its outcome, ends cansplit(): the modules it wrote
+    // may have been edited since, and the text it holds is no longer the
+    // file's, so another split needs the file read again.
     tsplitoutcome split();
 
     // True once a file with two or more modules, as many END lines and usable
-    // module names has been read; stays true after a split.
+    // module names has been read, until it is split.
     bool cansplit() const { return fcansplit; }
 
     // The lines of the message box, oldest first.

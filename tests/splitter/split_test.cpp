@@ -78,7 +78,13 @@ TEST_F(Split, WritesEachModuleBesideTheFileAndMovesTheFileAway)
                          "ALPHA-MIB", "BETA-MIB"};
     expected << successlines(chosen);
     EXPECT_EQ(splitter.messages(), expected) << str(splitter.messages());
-    EXPECT_TRUE(splitter.cansplit()) << "Split it! stays enabled";
+    // A second split would write the modules from memory over files the
+    // user may have edited since.
+    EXPECT_FALSE(splitter.cansplit());
+    put(QStringLiteral("ALPHA-MIB.mib"), "edited\r\n");
+    EXPECT_EQ(splitter.split(), tsplitoutcome::soRefused);
+    EXPECT_EQ(readfile(in("ALPHA-MIB.mib")), QByteArray("edited\r\n"));
+    EXPECT_EQ(splitter.messages(), expected);
 }
 
 TEST_F(Split, ReplacesAModuleFileThatIsAlreadyThere)

@@ -96,7 +96,10 @@ TEST_F(Window, ChooseSplitAndChooseAgain)
     EXPECT_TRUE(QFile::exists(dir.filePath("splitMIBs/pair.mib")));
     EXPECT_EQ(memo().mid(4), (QStringList{"", QString(47, u'*'), "", shown, "has been successfully split and moved to:",
                                           QDir::toNativeSeparators(dir.filePath("splitMIBs/"))}));
-    EXPECT_TRUE(form->OkButton->isEnabled()) << "Split it! stays enabled after a split";
+    EXPECT_FALSE(form->OkButton->isEnabled()) << "Split it! waits for a file to be chosen again";
+    form->OkButton->click();
+    EXPECT_EQ(memo().size(), 10);
+    EXPECT_TRUE(dialogs->errors.isEmpty());
 
     // The dialog opens in the folder of the last file; the file is gone now.
     dialogs->answers << chosen;
