@@ -88,11 +88,12 @@ TEST_F(Window, AvailabilityFollowsNodesAndPartialMode)
 {
     form->ActionList1Update();
     for (QAction *off : {form->Save1, form->SaveAs1, form->POPrepareAction, form->FindAction, form->FindNextAction,
-                         form->FindPreviousAction, form->Findreplace1, form->MenuSavePartialAction}) {
+                         form->FindPreviousAction, form->Findreplace1, form->MenuSavePartialAction,
+                         form->ShowLog1 /* until an import has run */}) {
         SCOPED_TRACE(off->text().toStdString());
         EXPECT_FALSE(off->isEnabled());
     }
-    for (QAction *on : {form->NewOIDFile1, form->Open1, form->MIB1, form->ShowLog1, form->Exit1, form->Add1,
+    for (QAction *on : {form->NewOIDFile1, form->Open1, form->MIB1, form->Exit1, form->Add1,
                         form->Delete1, form->Help2, form->About1}) {
         SCOPED_TRACE(on->text().toStdString());
         EXPECT_TRUE(on->isEnabled());
