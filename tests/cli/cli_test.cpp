@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -383,6 +384,68 @@ TEST_F(CliTest, KeepGoingLeavesFailedFilesOutAndSummarisesThemByCause)
     QFile::remove(output);
     EXPECT_EQ(run({"import", "--keep-going", "--std-folder", stdFolder(), "--output", output, basic()}).code, 0);
     EXPECT_EQ(entryCount(output), 18);
+}
+
+TEST_F(CliTest, KeepGoingNamesTheFileAnErrorInAnImportedModuleBelongsTo)
+{
+    // An error in an imported module is followed by the file given; every
+    // path is written the way that file was given, never mixed.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("mibs")));
+    writeText(dir.filePath(QStringLiteral("mibs/ZQ-BROKEN-MIB.mib")),
+              "ZQ-BROKEN-MIB DEFINITIONS ::= BEGIN\nzqB OBJECT IDENTIFIER ::= { zelquor 7 }\nzqX OBJECT IDENTIFIER ::= ;\nEND\n");
+    writeText(dir.filePath(QStringLiteral("mibs/user.mib")),
+              "ZQ-USER-MIB DEFINITIONS ::= BEGIN\nIMPORTS zqX\n  FROM ZQ-BROKEN-MIB;\nEND\n");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString absolute = QDir(dir.path()).absoluteFilePath(QStringLiteral("mibs"));
+    const QString message = QStringLiteral(":3: \"{\" or number expected.\n");
+    struct {
+        QStringList options;
+        QString file;
+        QString errors; // up to the summary
+    } const rows[] = {
+        {{"--keep-going"}, "mibs/user.mib", "mibs/ZQ-BROKEN-MIB.mib" + message + "  while importing mibs/user.mib\n"},
+        {{"--keep-going"}, "./mibs/../mibs/user.mib",
+         "mibs/ZQ-BROKEN-MIB.mib" + message + "  while importing ./mibs/../mibs/user.mib\n"},
+        {{"--keep-going"}, absolute + "/user.mib",
+         absolute + "/ZQ-BROKEN-MIB.mib" + message + "  while importing " + absolute + "/user.mib\n"},
+        // Without the option the run stops at the error line.
+        {{}, "mibs/user.mib", "mibs/ZQ-BROKEN-MIB.mib" + message},
+        {{}, absolute + "/user.mib", absolute + "/ZQ-BROKEN-MIB.mib" + message},
+        // An error in the file itself names it as given.
+        {{"--keep-going"}, "mibs/ZQ-BROKEN-MIB.mib", "mibs/ZQ-BROKEN-MIB.mib" + message},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file.toStdString() + " " + row.options.join(u' ').toStdString());
+        const tresult r =
+            run(QStringList{"import", "--std-folder", stdFolder(), "--output", output} + row.options + QStringList{row.file});
+        EXPECT_EQ(r.code, row.options.isEmpty() ? 2 : 3);
+        const qsizetype summary = r.err.indexOf(QStringLiteral("\nFailed:"));
+        EXPECT_EQ(summary < 0 ? r.err : r.err.left(summary), row.errors);
+        if (!row.options.isEmpty())
+            EXPECT_TRUE(r.err.contains("\n  " + row.file + ": \"{\" or number expected.\n"));
+    }
+    QDir::setCurrent(before);
+}
+
+TEST_F(CliTest, HelpPageListsEveryOptionOfTheHelp)
+{
+    QFile page(QStringLiteral(HELP_PAGE));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    const qsizetype from = html.indexOf(QStringLiteral("id=\"cli\""));
+    ASSERT_GE(from, 0);
+    const QString section = html.mid(from, html.indexOf(QStringLiteral("<h2"), from + 1) - from);
+    const QString help = run({"--help"}).out;
+    QStringList options;
+    for (const QRegularExpressionMatch &m :
+         QRegularExpression(QStringLiteral("--[a-z][a-z-]*[a-z]")).globalMatch(help)) {
+        if (!options.contains(m.captured()))
+            options << m.captured();
+    }
+    EXPECT_TRUE(options.contains(QStringLiteral("--keep-going")));
+    for (const QString &option : options)
+        EXPECT_TRUE(section.contains("<code>" + option)) << option.toStdString();
 }
 
 TEST_F(CliTest, MibFoldersAreSearchedBeforeTheStandardFolder)
