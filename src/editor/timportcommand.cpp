@@ -157,6 +157,12 @@ TImportResult TImportCommand::run(const QStringList &files)
     for (findex = 0; findex < files.size(); ++findex) {
         const QString &file = files.at(findex);
         fcurrentmibfile = QFileInfo(file).fileName();
+        // The caption and the count change together as the file begins: a
+        // file whose modules the run has read already may report no progress.
+        if (fcurrentmibfile != fcaptionfile) {
+            fui.setprogresscaption(QStringLiteral("Importing ") + fcurrentmibfile);
+            fcaptionfile = fcurrentmibfile;
+        }
         fui.setprogresscount(QStringLiteral("file %1 of %2").arg(findex + 1).arg(files.size()));
         fui.showprogress();
         QString failure;
