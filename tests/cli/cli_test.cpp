@@ -422,8 +422,9 @@ TEST_F(CliTest, KeepGoingNamesTheFileAnErrorInAnImportedModuleBelongsTo)
         EXPECT_EQ(r.code, row.options.isEmpty() ? 2 : 3);
         const qsizetype summary = r.err.indexOf(QStringLiteral("\nFailed:"));
         EXPECT_EQ(summary < 0 ? r.err : r.err.left(summary), row.errors);
-        if (!row.options.isEmpty())
+        if (!row.options.isEmpty()) {
             EXPECT_TRUE(r.err.contains("\n  " + row.file + ": \"{\" or number expected.\n"));
+        }
     }
     QDir::setCurrent(before);
 }
