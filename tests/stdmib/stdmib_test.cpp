@@ -99,7 +99,7 @@ public:
             const int typesBefore = freader.gettypecount();
             const int valuesBefore = freader.getvaluecount();
             freader.setimporting(false);
-            freader.loadfromfile(path);
+            load(path);
             freader.parse();
             for (int i = typesBefore; i < freader.gettypecount(); ++i) {
                 // The first definition of a name wins, as in the reader's look-ups.
@@ -181,11 +181,17 @@ private:
             const QString module = freader.imports().at(i).section(':', 0, 0);
             if (floaded.contains(module.toUpper()))
                 continue;
-            QString path;
-            for (ModuleFolder &f : ffolders) {
-                path = f.find(module);
+            QString path = find(module);
+            // A misspelt or obsolete module name is read through the alias
+            // table of our folder, as the importer reads it.
+            for (const QString &successor : aliases().value(module.toUpper())) {
                 if (!path.isEmpty())
                     break;
+                path = floaded.contains(successor.toUpper()) ? QStringLiteral("-") : find(successor);
+            }
+            if (path == QStringLiteral("-")) {
+                floaded.insert(module.toUpper());
+                continue;
             }
             if (path.isEmpty() && ftolerateMissing) {
                 floaded.insert(module.toUpper());
@@ -195,9 +201,65 @@ private:
                 throw std::runtime_error(s(QStringLiteral("Missing import module: %1 (imported by %2)")
                                                .arg(module, freader.importfile().at(i))));
             floaded.insert(module.toUpper());
-            freader.loadfromfile(path);
+            load(path);
             freader.parse();
         }
+    }
+
+    // Loads a module file into the reader, mending the few published
+    // modules whose text the reader cannot take as published (a fault of the
+    // published text, not of the reader): our renderings of them are
+    // compared with what their authors meant.
+    void load(const QString &path)
+    {
+        static const struct {
+            const char *file;
+            const char *fault;
+            const char *mended;
+        } mends[] = {
+            // The ";" after the imports is missing.
+            {"DPI20-MIB.txt", "(FROM\\s+SNMPv2-SMI)(\\s)", "\\1;\\2"},
+            // A comma is missing between two members of two SEQUENCEs.
+            {"TCPIPX-MIB.txt", "((?:tcpIpxConn|udpIpx)LocalAddress\\s+IpxAddress)(\\s)", "\\1,\\2"},
+            // The second line of a comment lost its "--".
+            {"HPR-MIB.txt", "(-- smooth rnd trip)[ \\t]*\\r?\\n\\s+delay", "\\1"},
+        };
+        const QString file = QFileInfo(path).fileName();
+        for (const auto &m : mends) {
+            if (file != QLatin1String(m.file))
+                continue;
+            QString text = textfile::readText(path);
+            const QRegularExpression fault(QString::fromLatin1(m.fault));
+            if (!text.contains(fault))
+                throw std::runtime_error(s(path + QStringLiteral(": the fault to mend is not there any more")));
+            text.replace(fault, QString::fromLatin1(m.mended));
+            freader.loadfromtext(text, path);
+            return;
+        }
+        freader.loadfromfile(path);
+    }
+
+    QString find(const QString &module)
+    {
+        for (ModuleFolder &f : ffolders)
+            if (const QString path = f.find(module); !path.isEmpty())
+                return path;
+        return {};
+    }
+
+    // Our module-aliases.txt: upper-case name -> the modules standing in for it.
+    static const QHash<QString, QStringList> &aliases()
+    {
+        static const QHash<QString, QStringList> table = [] {
+            QHash<QString, QStringList> t;
+            for (const QString &line : textfile::readText(stdmibDir + QStringLiteral("/module-aliases.txt")).split('\n')) {
+                const QStringList words = line.section('#', 0, 0).simplified().split(' ', Qt::SkipEmptyParts);
+                if (words.size() >= 2)
+                    t[words.first().toUpper()] += words.mid(1);
+            }
+            return t;
+        }();
+        return table;
     }
 
     std::vector<ModuleFolder> ffolders;
