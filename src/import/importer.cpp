@@ -79,6 +79,8 @@ private:
     // The file of a module that stands in for `module`, or empty; sets
     // *standin to that module's name.
     QString findStandIn(const QString &module, QString *standin);
+    // The file of a module named without an extension, or empty.
+    QString findModuleWithoutExtension(const QString &module);
     void convert(int index);
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
@@ -173,6 +175,17 @@ QString timportrun::findModule(const QString &module)
     return found;
 }
 
+// Module files named without an extension ("FOO-MIB"), looked for only
+// where the search by extension and the aliases have found nothing, so an
+// import that finds its modules by them is not changed by such files.
+QString timportrun::findModuleWithoutExtension(const QString &module)
+{
+    QString found;
+    for (qsizetype i = 0; found.isEmpty() && i < fsearchfolders.size(); ++i)
+        found = ffinder.searchFolderWithoutExtension(fsearchfolders.at(i), module);
+    return found;
+}
+
 QString timportrun::findStandIn(const QString &module, QString *standin)
 {
     for (const QString &successor : faliases.value(asciicase::toUpper(module))) {
@@ -210,6 +223,8 @@ void timportrun::resolveImports()
                     continue;
                 }
             }
+            if (path.isEmpty() && !fusermibpath.isEmpty())
+                path = findModuleWithoutExtension(module);
             if (path.isEmpty()) {
                 if (fusermibpath.isEmpty())
                     continue;

@@ -315,6 +315,25 @@ QString tmodulefinder::searchFolder(const QString &folder, const QString &module
     return QString();
 }
 
+QString tmodulefinder::searchFolderWithoutExtension(const QString &folder, const QString &module)
+{
+    if (const QString named = existingFile(folder + module); !named.isEmpty())
+        return named;
+    const QString wanted = asciicase::toUpper(module);
+    const QString dir = splitPrefix(folder).first;
+    tfolderindex &index = fcache.folder(dir);
+    for (qsizetype i = 0; i < index.names().size(); ++i) {
+        const QString &name = index.names()[i];
+        if (name.contains(u'.') || index.lowername(i) == fskipname)
+            continue;
+        if (fprogress)
+            fprogress(wanted, name);
+        if (index.checkedheader(i) == wanted)
+            return dir + name;
+    }
+    return QString();
+}
+
 const QString moduleAliasFileName = QStringLiteral("module-aliases.txt");
 
 void loadModuleAliases(const QString &path, tmodulealiases &aliases)

@@ -73,6 +73,13 @@ public:
     // written and then matched case-blind among the folder's files.
     QString searchFolder(const QString &folder, const QString &module);
 
+    // The last resort where searchFolder finds the module in no folder:
+    // folder + module with no extension, then the first file of the folder
+    // whose name has no extension and whose first module header names the
+    // module (the file being imported passed over). Empty when neither is
+    // there. Throws textfile::efileerror for a file that cannot be read.
+    QString searchFolderWithoutExtension(const QString &folder, const QString &module);
+
     // Among the regular files matching mask (folder + "*.ext"), the first
     // whose first module header names module; empty when none does.
     // Throws textfile::efileerror for a file that cannot be read.

@@ -234,3 +234,48 @@ TEST_F(ResolutionTest, AliasWhoseSuccessorsAreMissingTooIsAMissingImport)
         EXPECT_EQ(e.line(), 3);
     }
 }
+
+TEST_F(ResolutionTest, ModuleFilesWithoutExtensionAreTheLastResort)
+{
+    const QString noext = folder(fixture(QStringLiteral("noext")));
+    const QString file = noext + QStringLiteral("ZQ-NOEXT-MIB.mib");
+    const QString named = QStringLiteral("ZQ-NOEXT-MIB|zq named|zq named value");
+    const QString scanned = QStringLiteral("ZQ-NOEXT-MIB|zq scanned|zq scanned value");
+    auto oidOf = [this](const QString &name) {
+        const TOidData *e = byName(name);
+        return e ? e->oid : QStringLiteral("<none> among ") + names().join(u',');
+    };
+
+    // One found by its name, one by the header scan of the files without an
+    // extension; a file with an unknown extension is never examined.
+    ASSERT_TRUE(import(file, noext, stdFolder()));
+    EXPECT_EQ(oidOf(named), u"1.3.6.1.4.1.64999.21.1.0");
+    EXPECT_EQ(oidOf(scanned), u"1.3.6.1.4.1.64999.22.1.0");
+    EXPECT_EQ(statusCount(QStringLiteral("Load: ") + noext + QStringLiteral("ZQ-NAMED-MIB")), 1);
+    EXPECT_EQ(statusCount(QStringLiteral("Load: ") + noext + QStringLiteral("vendor-scanned-defs")), 1);
+    EXPECT_TRUE(progress.contains(QStringLiteral("ZQ-SCANNED-MIB|vendor-scanned-defs")));
+    EXPECT_FALSE(progress.contains(QStringLiteral("ZQ-SCANNED-MIB|ZQ-SCANNED-MIB.bak")));
+
+    // Where the search by extension finds the module in any folder, even
+    // the standard folder after the user folder, that file is taken.
+    QTemporaryDir std;
+    for (const char *f : {"ZELQUOR-STANDARD-MIB.mib", "ZQ-SMI.mib"})
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("program/stdmib/")) + f, std.filePath(f)));
+    writeText(std.filePath(QStringLiteral("ZQ-NAMED-MIB.mib")),
+              QStringLiteral("ZQ-NAMED-MIB DEFINITIONS ::= BEGIN\r\n"
+                             "IMPORTS zelquor FROM ZQ-SMI;\r\n"
+                             "zqNamed OBJECT IDENTIFIER ::= { zelquor 31 }\r\n"
+                             "END\r\n"));
+    lib.clear();
+    ASSERT_TRUE(import(file, noext, folder(std.path())));
+    EXPECT_EQ(oidOf(named), u"1.3.6.1.4.1.64999.31.1.0");
+    EXPECT_EQ(oidOf(scanned), u"1.3.6.1.4.1.64999.22.1.0");
+
+    // And the extension-less files of the standard folder are searched too.
+    QTemporaryDir user;
+    ASSERT_TRUE(QFile::copy(file, user.filePath(QStringLiteral("ZQ-NOEXT-MIB.mib"))));
+    ASSERT_TRUE(QFile::copy(noext + QStringLiteral("vendor-scanned-defs"), std.filePath(QStringLiteral("scanned"))));
+    lib.clear();
+    ASSERT_TRUE(import(user.filePath(QStringLiteral("ZQ-NOEXT-MIB.mib")), folder(user.path()), folder(std.path())));
+    EXPECT_EQ(oidOf(scanned), u"1.3.6.1.4.1.64999.22.1.0");
+}
