@@ -320,7 +320,10 @@ QString timportrun::namingColumnOid(const tmibentry &indexvalue)
             continue;
         const int tt = freader.findtype(type);
         if (tt < 0) {
-            statOf(flib).addoid(type, type, -1);
+            // BITS is the SMI's own construct, which the reader keeps by
+            // name rather than as a type of its table: no type is missing.
+            if (type != QLatin1StringView("BITS"))
+                statOf(flib).addoid(type, type, -1);
             continue;
         }
         if (freader.gettype(tt)->typ() == QStringLiteral("@string")) {
