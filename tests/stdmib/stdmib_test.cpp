@@ -430,6 +430,19 @@ TEST(StdmibFolder, SmiV1MacroModulesServeAnSmiV1Module)
 struct Agreement {
     std::string ours;                   // module file in stdmib/ (without ".mib")
     std::vector<std::string> published; // published modules that define the same names
+    std::string folder = "rfc";         // the folder of the collection they are in
+};
+
+// Modules that vendors import but that no standards collection holds
+// (drafts, and modules of other bodies): ours are rendered from the copy in
+// a vendor folder, and compared with that copy.
+const struct {
+    const char *module;
+    const char *folder;
+} otherBodies[] = {
+    {"UCD-SNMP-MIB", "net-snmp"},
+    {"NET-SNMP-MIB", "net-snmp"},
+    {"NET-SNMP-TC", "net-snmp"},
 };
 
 // One row per module file of stdmib/, compared with the published module of
@@ -443,10 +456,14 @@ std::vector<Agreement> agreements()
         const std::string module = s(QFileInfo(path).completeBaseName());
         if (module == "RFC-1212" || module == "RFC-1215")
             continue;
-        if (module == s(standardModule))
+        if (module == s(standardModule)) {
             rows.push_back({module, {"SNMPv2-SMI", "SNMPv2-TC", "RFC1155-SMI"}});
-        else
-            rows.push_back({module, {module}});
+            continue;
+        }
+        rows.push_back({module, {module}});
+        for (const auto &o : otherBodies)
+            if (module == o.module)
+                rows.back().folder = o.folder;
     }
     return rows;
 }
@@ -467,10 +484,11 @@ TEST_P(StdmibAgreement, ObjectsAndTypesAgreeWithThePublishedModule)
 
     // The published side reads imports from the collection, and only falls
     // back to our folder for modules the collection lacks.
-    ModuleSet published({rfcDir, stdmibDir}, true);
-    ModuleFolder rfc(rfcDir);
+    const QString sourceDir = sharedMibsDir + '/' + QString::fromStdString(a.folder);
+    ModuleSet published({sourceDir, rfcDir, stdmibDir}, true);
+    ModuleFolder source(sourceDir);
     for (const std::string &module : a.published) {
-        const QString path = rfc.find(QString::fromStdString(module));
+        const QString path = source.find(QString::fromStdString(module));
         if (path.isEmpty())
             GTEST_SKIP() << "no published " << module;
         ASSERT_TRUE(published.addOwn(path, &error)) << s(error);
@@ -535,6 +553,32 @@ std::string agreementName(const ::testing::TestParamInfo<Agreement> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, StdmibAgreement, ::testing::ValuesIn(agreements()), agreementName);
+
+// Every module the standards collection defines is ours too (the macro
+// modules of the SMI included), and so is each module of another body that
+// vendors import.
+TEST(StdmibCoverage, EveryPublishedModuleIsShipped)
+{
+    if (!QFileInfo(rfcDir).isDir())
+        GTEST_SKIP() << "no published modules at " << s(rfcDir);
+    static const QRegularExpression comment(QStringLiteral("--[^\\r\\n]*"));
+    static const QRegularExpression header(QStringLiteral("(?:^|\\n)\\s*([A-Za-z][\\w-]*)\\s+DEFINITIONS\\s*::="));
+    QStringList wanted;
+    const QDir rfc(rfcDir);
+    for (const QString &f : rfc.entryList(QDir::Files, QDir::Name)) {
+        QString text = textfile::readText(rfc.filePath(f));
+        text.remove(comment);
+        for (auto m = header.globalMatch(text); m.hasNext();)
+            wanted << m.next().captured(1);
+    }
+    EXPECT_GT(wanted.size(), 400) << "the collection looks cut short";
+    for (const auto &o : otherBodies)
+        wanted << QString::fromLatin1(o.module);
+    for (const QString &module : std::as_const(wanted)) {
+        const QString path = stdmibDir + '/' + module + QStringLiteral(".mib");
+        EXPECT_TRUE(QFileInfo(path).isFile()) << "stdmib/ lacks " << s(module);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // What vendor modules take from ours (skipped without the collection).
