@@ -84,6 +84,7 @@ struct tnowindows : TImportUi {
     void hideprogress() override {}
     void setprogresscaption(const QString &) override {}
     void setprogresslabel(const QString &) override {}
+    void setprogresscount(const QString &) override {}
     void processevents() override {}
     void showmessage(const QString &) override {}
     TParseErrorAnswer askparseerror(const TParseErrorReport &) override { return TParseErrorAnswer::cancel; }
