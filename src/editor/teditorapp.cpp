@@ -1,5 +1,6 @@
 #include "editor/teditorapp.h"
 
+#include "common/display.h"
 #include "editor/tform1.h"
 
 #include <QApplication>
@@ -39,32 +40,6 @@ const char *const helptext =
     "\n"
     "Without a display, import with the command-line importer oidwright-cli.\n";
 
-// True when the platform plugin will find no screen: Qt would end the
-// program with a bare message of its own.
-bool nodisplay()
-{
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return false;
-#else
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform)
-        return false; // chosen explicitly (offscreen, vnc, ...)
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland && *wayland)
-        return false;
-    const char *display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return true;
-    // A local X display ":N" or ":N.S" has its socket in /tmp/.X11-unix.
-    if (display[0] == ':') {
-        const int number = std::atoi(display + 1);
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        return !QFileInfo::exists(socket);
-    }
-    return false;
-#endif
-}
-
 } // namespace
 
 int runoidwright(int argc, char **argv)
@@ -81,7 +56,7 @@ int runoidwright(int argc, char **argv)
             return EXIT_SUCCESS;
         }
     }
-    if (nodisplay()) {
+    if (common::nodisplay()) {
         std::fputs("oidwright: no display to show the window on (DISPLAY and WAYLAND_DISPLAY name none); "
                    "import without a window with oidwright-cli (oidwright-cli --help).\n",
                    stderr);

@@ -1,5 +1,6 @@
 #include "splitter/headless.h"
 
+#include "common/display.h"
 #include "splitter/tform1.h"
 #include "splitter/tmodulesplitter.h"
 #include "textfile/textfile.h"
@@ -57,7 +58,7 @@ const char *const helptext =
     "  0  the file was split, or the window was closed\n"
     "  1  nothing was split: a missing or unreadable file, a single module,\n"
     "     counts of headers and END lines that differ, a module name that cannot\n"
-    "     be a file name; or a wrong command line\n"
+    "     be a file name; a wrong command line; or no display for the window\n"
     "  2  an error stopped the split after it began (the steps done before it\n"
     "     stay done)\n";
 
@@ -90,8 +91,10 @@ int runmodcleaver(int argc, char **argv)
 {
     // The split without a window must run where no display is: only the
     // window needs a QApplication.
+    // Without a display the command line is still read (help, version, wrong
+    // options), and only the window is refused, with a word on what to do.
     std::unique_ptr<QCoreApplication> app;
-    if (wantsconsole(argc, argv)) {
+    if (wantsconsole(argc, argv) || common::nodisplay()) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
         app = std::make_unique<QApplication>(argc, argv);
@@ -127,6 +130,12 @@ int runmodcleaver(int argc, char **argv)
     if (parser.positionalArguments().size() > 1)
         return usageerror(QStringLiteral("give at most one file"));
 
+    if (!qobject_cast<QApplication *>(app.get())) {
+        std::fputs("modcleaver: no display to show the window on (DISPLAY and WAYLAND_DISPLAY name none); "
+                   "split without a window with modcleaver --split FILE.\n",
+                   stderr);
+        return ssNotSplit;
+    }
     TForm1 window;
     window.show();
     if (!parser.positionalArguments().isEmpty())

@@ -189,3 +189,23 @@ TEST(Headless, WrongCommandLineNamesTheProgramAndPointsToHelp)
         EXPECT_EQ(got.out, QStringList{QString()});
     }
 }
+
+#ifndef Q_OS_WIN
+// Where no window can be shown, the window's command lines end with one line
+// that points to --split, instead of Qt's abort; wrong options are still
+// named as such.
+TEST(Headless, WithoutADisplayTheWindowIsRefusedInOneLine)
+{
+    for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("some.mib")}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const tresult r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("modcleaver: no display"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--split FILE"))) << r.err.toStdString();
+    }
+    const tresult wrong = run({QStringLiteral("--bogus")});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("modcleaver: Unknown option"))) << wrong.err.toStdString();
+}
+#endif
