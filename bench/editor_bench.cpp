@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
