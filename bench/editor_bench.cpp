@@ -158,7 +158,7 @@ void BM_WindowSelectNameNode(benchmark::State &state)
         w.form->selectnode(flip ? first : last);
         flip = !flip;
     }
-    if (w.form->current == nullptr)
+    if (w.form->editor().current == nullptr)
         state.SkipWithError("no entry shown");
 }
 
@@ -269,10 +269,13 @@ void BM_ImportStepMemory(benchmark::State &state)
         librarymb = committedmb() - empty;
         state.ResumeTiming();
         auto snapshot = std::make_unique<oidwright::TLibrarySnapshot>(doc->oidlist);
+        std::vector<TOidData *> replacements;
         for (int i = 0; i < changed; ++i) {
-            auto *e = new TOidData(*doc->oidlist.GetOidData(i * 7));
-            e->oid += QStringLiteral(".1");
-            doc->oidlist.add(e);
+            replacements.push_back(new TOidData(*doc->oidlist.GetOidData(i * 7)));
+            replacements.back()->oid += QStringLiteral(".1");
+        }
+        for (int i = 0; i < changed; ++i) {
+            doc->oidlist.add(replacements[std::size_t(i)]);
             auto *n = new TOidData;
             n->name = QStringLiteral("NEW-MIB|group|object %1").arg(i);
             n->description = QStringLiteral("Description of object %1\r\nsecond line").arg(i);

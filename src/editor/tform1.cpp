@@ -32,7 +32,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QRegularExpression>
 #include <QShowEvent>
 #include <QUndoStack>
 
@@ -57,13 +56,6 @@ QString tomemo(const QString &text)
 {
     QString t = text;
     return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-// An OID as the monitoring server polls it: numbers joined by dots, at least two.
-bool isdottedoid(const QString &oid)
-{
-    static const QRegularExpression dotted(QStringLiteral("^[0-9]+(\\.[0-9]+)+$"));
-    return dotted.match(oid).hasMatch();
 }
 
 } // namespace
@@ -112,6 +104,7 @@ TForm1::TForm1(std::unique_ptr<TEditorDialogs> dialogs, std::unique_ptr<TEditorS
         fsettings = std::make_unique<TEditorSettings>();
     setObjectName(QStringLiteral("Form1"));
     fdocument = new TLibraryDocument(this);
+    feditor = std::make_unique<TEntryEditor>(*fdocument);
     connect(fdocument, &TLibraryDocument::aboutToChange, this, &TForm1::libraryabouttochange);
     connect(fdocument, &TLibraryDocument::libraryChanged, this, &TForm1::librarychanged);
     connect(fdocument, &TLibraryDocument::changedChanged, this, [this](bool changed) {
@@ -560,8 +553,8 @@ void TForm1::updateactions()
     const bool partial = FPartialActive;
     POGroupBox->setVisible(partial);
     EditorPanel->setEnabled(!partial);
-    ApplyButton->setEnabled(!partial && entrychanged);
-    CancelButton->setEnabled(!partial && entrychanged);
+    ApplyButton->setEnabled(!partial && feditor->entrychanged);
+    CancelButton->setEnabled(!partial && feditor->entrychanged);
     POPrepareAction->setEnabled(hasnodes);
     SaveAction->setEnabled(hasnodes);
     SaveAsAction->setEnabled(hasnodes);
@@ -758,28 +751,26 @@ void TForm1::restoretreeplace(const TTreePlace &place)
 
 bool TForm1::selectpath(const QString &path, bool exact)
 {
-    // Walked down from the top: the node whose path is `path`, else the
-    // deepest node whose path leads to it.
-    int node = -1;
-    std::vector<int> candidates = fmodel->toplevel();
-    for (;;) {
-        int next = -1;
-        for (int c : candidates) {
-            const QString p = fmodel->path(c);
-            if (p == path || (path.startsWith(p) && path.at(p.size()) == u'|')) {
-                next = c;
-                break;
-            }
+    // Searched from the top, only below nodes whose path leads to `path`
+    // (an Agent or Group may have several nodes, one per run of entries):
+    // the node whose path is `path`, else the deepest node leading to it.
+    int node = -1, deepest = -1;
+    std::vector<int> pending(fmodel->toplevel().rbegin(), fmodel->toplevel().rend());
+    while (!pending.empty() && node < 0) {
+        const int c = pending.back();
+        pending.pop_back();
+        const QString p = fmodel->path(c);
+        if (p == path) {
+            node = c;
+        } else if (path.startsWith(p) && path.at(p.size()) == u'|') {
+            if (deepest < 0 || fmodel->level(c) > fmodel->level(deepest))
+                deepest = c;
+            for (int r = fmodel->childcount(c) - 1; r >= 0; --r)
+                pending.push_back(fmodel->child(c, r));
         }
-        if (next < 0)
-            break;
-        node = next;
-        if (fmodel->path(node) == path)
-            break;
-        candidates.clear();
-        for (int r = 0; r < fmodel->childcount(node); ++r)
-            candidates.push_back(fmodel->child(node, r));
     }
+    if (node < 0 && !exact)
+        node = deepest;
     if (node < 0 || (exact && fmodel->path(node) != path))
         return false;
     const bool building = fbuilding;
@@ -830,26 +821,22 @@ void TForm1::librarychanged()
         fplace = treeplace(); // a change made before the document was told (an import)
     BuildTree();
     // The panel's entry may be gone, or hold other values now.
-    if (currentstate == TEditorState::entry) {
-        if (fdocument->indexof(current) < 0)
-            ShowEntry(TEditorState::none);
-        else if (!entrychanged)
-            ShowEntry(TEditorState::entry, current);
-    }
-    if (fbeforeadd && fdocument->indexof(fbeforeadd) < 0)
-        fbeforeadd = nullptr;
+    if (!feditor->resolve())
+        ShowEntry(TEditorState::none);
+    else if (feditor->currentstate == TEditorState::entry && !feditor->entrychanged)
+        ShowEntry(TEditorState::entry, feditor->current);
     scheduleupdate();
 }
 
 bool TForm1::TreeviewChanging(int node)
 {
     (void)node;
-    if (fbuilding || !entrychanged)
+    if (fbuilding || !feditor->entrychanged)
         return true;
     switch (fdialogs->askconfirmation(editedtext)) {
     case TAnswer::yes:
-        if (currentstate == TEditorState::entry && current) {
-            StoreEntry(current);
+        if (feditor->currentstate == TEditorState::entry && feditor->current) {
+            StoreEntry(feditor->current);
             // A new name rebuilt the tree: the selection stays with the
             // entry the panel shows, so that "Delete OID" never removes
             // what the user did not point at.
@@ -876,9 +863,9 @@ void TForm1::TreeviewChange(int node)
 
 void TForm1::SelectCurrentNode()
 {
-    if (currentstate != TEditorState::entry || !current)
+    if (feditor->currentstate != TEditorState::entry || !feditor->current)
         return;
-    const int node = fmodel->findentry(current);
+    const int node = fmodel->findentry(feditor->current);
     if (node < 0)
         return;
     selectnode(node);
@@ -887,9 +874,9 @@ void TForm1::SelectCurrentNode()
 
 void TForm1::selectshownentry()
 {
-    if (currentstate != TEditorState::entry || !current)
+    if (feditor->currentstate != TEditorState::entry || !feditor->current)
         return;
-    const int node = fmodel->findentry(current);
+    const int node = fmodel->findentry(feditor->current);
     if (node < 0 || node == selectednode())
         return;
     const bool building = fbuilding;
@@ -903,10 +890,10 @@ void TForm1::selectshownentry()
 
 void TForm1::refreshshownentry()
 {
-    if (currentstate != TEditorState::entry || !current)
+    if (feditor->currentstate != TEditorState::entry || !feditor->current)
         return;
-    if (!entrychanged)
-        ShowEntry(TEditorState::entry, current);
+    if (!feditor->entrychanged)
+        ShowEntry(TEditorState::entry, feditor->current);
     selectshownentry();
 }
 
@@ -998,16 +985,8 @@ void TForm1::setformfields(const TEntryFields &f)
 
 void TForm1::ShowEntry(TEditorState state, TOidData *entry)
 {
-    if (state == TEditorState::entry && !entry)
-        state = TEditorState::none;
-    if (state == TEditorState::entry)
-        setformfields(fieldsfromentry(fdocument->oidlist, *entry));
-    else
-        setformfields(blankfields());
-    EditorForm->setEnabled(state != TEditorState::none);
-    currentstate = state;
-    current = state == TEditorState::entry ? entry : nullptr;
-    entrychanged = false;
+    setformfields(feditor->show(state, entry));
+    EditorForm->setEnabled(feditor->currentstate != TEditorState::none);
     ApplyButton->setEnabled(false);
     CancelButton->setEnabled(false);
 }
@@ -1015,8 +994,8 @@ void TForm1::ShowEntry(TEditorState state, TOidData *entry)
 void TForm1::ShowLookup()
 {
     QStringList lines;
-    if (currentstate == TEditorState::entry && current && !current->lookupname.isEmpty())
-        fillWithLookup(fdocument->oidlist, lines, current->lookupname);
+    if (feditor->currentstate == TEditorState::entry && feditor->current && !feditor->current->lookupname.isEmpty())
+        fillWithLookup(fdocument->oidlist, lines, feditor->current->lookupname);
     LookupList->setPlainText(lines.join(u'\n'));
 }
 
@@ -1024,84 +1003,31 @@ void TForm1::MarkEntryChanged()
 {
     if (ffilling)
         return;
-    entrychanged = true;
+    feditor->entrychanged = true;
     ApplyButton->setEnabled(!FPartialActive);
     CancelButton->setEnabled(!FPartialActive);
 }
 
-QString TForm1::checkform(const TEntryFields &f, const TOidData *entry) const
-{
-    if (f.name.trimmed().isEmpty())
-        return QStringLiteral("The entry has no name. Enter a name before applying.");
-    // An OID left as it was stays; a new or changed one must be one the server can poll.
-    if ((!entry || f.oid != entry->oid) && !isdottedoid(f.oid))
-        return QStringLiteral("\"%1\" is no OID. An OID is numbers joined by dots, such as 1.3.6.1.2.1.1.3.0.")
-            .arg(f.oid);
-    // The file keeps one entry per name: a second one would be lost at the next open.
-    const QString name = joinname(f);
-    if (!entry || name != entry->name) {
-        for (const TOidData *other : fdocument->oidlist.Data())
-            if (other != entry && other->name == name)
-                return QStringLiteral("An entry named \"%1\" exists already. Give this entry another name.").arg(name);
-    }
-    return {};
-}
-
 TOidData *TForm1::StoreEntry(TOidData *entry)
 {
-    const TEntryFields f = formfields();
-    const QString problem = checkform(f, entry);
-    if (!problem.isEmpty()) {
-        fdialogs->showwarning(problem);
+    const bool isnew = !entry;
+    QString problem;
+    TOidData *stored = feditor->store(formfields(), entry, &problem);
+    if (!stored) {
+        if (!problem.isEmpty())
+            fdialogs->showwarning(problem);
         return nullptr;
     }
-    TOidFile &lib = fdocument->oidlist;
-    TOidData value = entry ? *entry : TOidData();
-    storefields(f, value);
-    value.name = joinname(f);
-    TLibraryEdit edit;
-    int index = -1;
-    if (entry) {
-        index = fdocument->indexof(entry);
-        if (index < 0)
-            return nullptr;
-        edit.replaced.push_back({index, *entry, value});
-    } else {
-        // After the last entry of its Agent and Group, so that it shows in
-        // that group; else after the last entry of its Agent; else at the end.
-        const QString group = f.agent + u'|' + f.group + u'|';
-        const QString agent = f.agent + u'|';
-        int aftergroup = -1, afteragent = -1;
-        const QList<TOidData *> &entries = lib.Data();
-        for (int i = 0; i < int(entries.size()); ++i) {
-            const QString &n = entries.at(i)->name;
-            if (n.startsWith(group))
-                aftergroup = i + 1;
-            else if (n.startsWith(agent))
-                afteragent = i + 1;
-        }
-        index = aftergroup >= 0 ? aftergroup : afteragent >= 0 ? afteragent : lib.count();
-        edit.inserted.push_back({index, value});
-    }
-    entrychanged = false;
-    const bool isnew = !entry;
-    if (!sameentry(value, entry ? *entry : TOidData()) || isnew)
-        fdocument->pushedit(isnew ? QStringLiteral("Add OID") : QStringLiteral("Apply"), std::move(edit));
-    TOidData *stored = lib.GetOidData(index);
-    current = stored;
-    currentstate = TEditorState::entry;
-    if (isnew) {
-        fbeforeadd = nullptr;
+    if (isnew)
         ShowEntry(TEditorState::entry, stored);
-    }
     return stored;
 }
 
 void TForm1::ChangesApplyActionExecute()
 {
-    if (FPartialActive || currentstate == TEditorState::none)
+    if (FPartialActive || feditor->currentstate == TEditorState::none)
         return;
-    if (!StoreEntry(currentstate == TEditorState::entry ? current : nullptr))
+    if (!StoreEntry(feditor->currentstate == TEditorState::entry ? feditor->current : nullptr))
         return; // the panel keeps the edits, so that they can be mended
     ApplyButton->setEnabled(false);
     CancelButton->setEnabled(false);
@@ -1111,14 +1037,12 @@ void TForm1::ChangesApplyActionExecute()
 
 void TForm1::ChangesCancelActionExecute()
 {
-    if (currentstate == TEditorState::newentry) {
+    if (feditor->currentstate == TEditorState::newentry) {
         // Back to the entry shown before "Add OID...", or to none.
-        TOidData *before = fbeforeaddentry && fdocument->indexof(fbeforeadd) >= 0 ? fbeforeadd : nullptr;
-        fbeforeadd = nullptr;
-        fbeforeaddentry = false;
+        TOidData *before = feditor->endadd();
         ShowEntry(before ? TEditorState::entry : TEditorState::none, before);
     } else {
-        ShowEntry(currentstate, current);
+        ShowEntry(feditor->currentstate, feditor->current);
     }
     ApplyButton->setEnabled(false);
     CancelButton->setEnabled(false);
@@ -1145,8 +1069,7 @@ void TForm1::addoid()
             break;
         }
     }
-    const bool hadentry = currentstate == TEditorState::entry && current;
-    TOidData *before = hadentry ? current : nullptr;
+    feditor->beginadd();
     // The change guard runs; whatever it is answered, the command goes on.
     if (!selectnode(-1)) {
         fselection->guarded = false;
@@ -1155,8 +1078,6 @@ void TForm1::addoid()
         fselection->guarded = true;
     }
     ShowEntry(TEditorState::newentry);
-    fbeforeadd = before;
-    fbeforeaddentry = hadentry;
     if (!agent.isEmpty()) {
         AgentEdit->setText(agent);
         MarkEntryChanged();
@@ -1177,15 +1098,7 @@ void TForm1::deleteoid()
         return;
     }
     const QString path = fmodel->path(node);
-    const bool whole = fmodel->level(node) == nlName;
-    const QString prefix = path + u'|';
-    TLibraryEdit edit;
-    const QList<TOidData *> &entries = fdocument->oidlist.Data();
-    for (int i = 0; i < int(entries.size()); ++i) {
-        const QString &name = entries.at(i)->name;
-        if (whole ? name == path : name.startsWith(prefix))
-            edit.removed.push_back({i, *entries.at(i)});
-    }
+    TLibraryEdit edit = feditor->deletion(path, fmodel->level(node) == nlName);
     if (edit.removed.empty())
         return;
     if (edit.removed.size() > 1
@@ -1200,7 +1113,7 @@ void TForm1::deleteoid()
     fplace.candidates = deletesuccessors(node);
     const int count = int(edit.removed.size());
     fdocument->pushedit(QStringLiteral("Delete OID"), std::move(edit));
-    if (currentstate == TEditorState::entry && fdocument->indexof(current) < 0)
+    if (feditor->currentstate == TEditorState::entry && fdocument->indexof(feditor->current) < 0)
         ShowEntry(TEditorState::none);
     // The panel shows the node now selected.
     if (selectednode() >= 0)
@@ -1285,8 +1198,7 @@ void TForm1::LoadLibrary(const QString &file)
         scheduleupdate();
         return;
     }
-    entrychanged = false;
-    fbeforeadd = nullptr;
+    feditor->entrychanged = false;
     updatetitle();
     ShowEntry(TEditorState::none);
     scheduleupdate();
@@ -1309,7 +1221,7 @@ bool TForm1::savelibrary(const QString &file)
 
 void TForm1::applypending()
 {
-    if (currentstate == TEditorState::entry && current && entrychanged)
+    if (feditor->currentstate == TEditorState::entry && feditor->current && feditor->entrychanged)
         ChangesApplyActionExecute();
 }
 

@@ -10,6 +10,7 @@
 
 #include "editor/teditordialogs.h"
 #include "editor/teditorsettings.h"
+#include "editor/tentryeditor.h"
 #include "editor/tlibrarydocument.h"
 #include "editor/tentryfields.h"
 #include "editor/tlibrarytree.h"
@@ -36,10 +37,6 @@ namespace oidwright {
 
 class TGuardedSelectionModel;
 
-// What the editor panel shows: an existing entry, the blank form of an entry
-// to be created, or the disabled blank form.
-enum class TEditorState { entry, newentry, none };
-
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -56,9 +53,6 @@ public:
     // --- state (see the field names of the window's documentation) ---
     const QString aboutstring;   // program title line
     const QString captionstring; // window title prefix
-    bool entrychanged = false;   // the editor panel holds unapplied edits
-    TOidData *current = nullptr; // the entry shown when currentstate is entry
-    TEditorState currentstate = TEditorState::none;
     int findpos = -1;            // tree node where the last search stopped, -1 none
     bool FPartialActive = false; // partial selection mode is on
     QString PartialFilepath;     // folder of the last partial save, with separator
@@ -72,6 +66,9 @@ public:
     // The library, its file, changed flag and undo history.
     TLibraryDocument &document() { return *fdocument; }
     const TLibraryDocument &document() const { return *fdocument; }
+    // The entry panel's state: the entry shown, its state, unapplied edits.
+    TEntryEditor &editor() { return *feditor; }
+    const TEntryEditor &editor() const { return *feditor; }
 
     // The program's folder, with separator: $OIDWRIGHT_HOME when set (as for
     // oidwright-cli), else the executable's folder.
@@ -133,9 +130,7 @@ public:
     // undoable step; returns the entry, or nullptr (after a message) when
     // the form holds no entry that can be stored.
     TOidData *StoreEntry(TOidData *entry);
-    // Why the form cannot be stored into `entry` (nullptr: a new entry), or
-    // the empty text.
-    QString checkform(const TEntryFields &f, const TOidData *entry) const;
+
     void MarkEntryChanged();
     void ShowLookup();
     // The values the panel's controls hold now, and filling them.
@@ -275,6 +270,7 @@ private:
     void rememberoidpath(const QString &file);
 
     TLibraryDocument *fdocument = nullptr;
+    std::unique_ptr<TEntryEditor> feditor;
     std::unique_ptr<TEditorDialogs> fdialogs;
     std::unique_ptr<TEditorSettings> fsettings;
     TLibraryTreeModel *fmodel = nullptr;
@@ -286,9 +282,6 @@ private:
     bool freplacing = false; // a new library replaces the open one: no place to keep
     bool fgeometryrestored = false;
     TTreePlace fplace;       // where the user was before the running change
-    // The entry shown before "Add OID...", for its "Cancel".
-    TOidData *fbeforeadd = nullptr;
-    bool fbeforeaddentry = false;
 };
 
 } // namespace oidwright

@@ -2,6 +2,7 @@
 // the changed flag following the history, the import's difference, and an
 // open that cannot replace the library by one that failed to load.
 
+#include "editor/tentryeditor.h"
 #include "editor/tlibrarydocument.h"
 #include "editor/tlibraryedit.h"
 #include "proptables/zelproperty.h"
@@ -201,4 +202,53 @@ TEST(LibraryDocument, TitleCarriesTheModifiedPlaceholder)
     EXPECT_EQ(doc.title(QStringLiteral("Cap - ")), QStringLiteral("Cap - [*]"));
     doc.filename = QStringLiteral("/x/odd[*].oidlib");
     EXPECT_EQ(doc.title(QStringLiteral("Cap - ")), QStringLiteral("Cap - /x/odd[*][*].oidlib[*]"));
+}
+
+TEST(EntryEditor, NewEntryGoesAfterItsGroupElseItsAgentElseTheEnd)
+{
+    struct tcase {
+        const char *agent, *group;
+        QStringList after;
+    } cases[] = {
+        {"A", "G", {"A|G|x", "A|H|y", "A|G|z", "A|G|new", "B|I|w"}},
+        {"A", "K", {"A|G|x", "A|H|y", "A|G|z", "A|K|new", "B|I|w"}},
+        {"C", "K", {"A|G|x", "A|H|y", "A|G|z", "B|I|w", "C|K|new"}},
+    };
+    for (const tcase &c : cases) {
+        SCOPED_TRACE(c.agent + std::string("|") + c.group);
+        TLibraryDocument doc;
+        fill(doc.oidlist, {"A|G|x", "A|H|y", "A|G|z", "B|I|w"});
+        TEntryEditor editor(doc);
+        editor.show(TEditorState::newentry);
+        TEntryFields f = blankfields();
+        f.agent = QString::fromLatin1(c.agent);
+        f.group = QString::fromLatin1(c.group);
+        f.name = QStringLiteral("new");
+        f.oid = QStringLiteral("1.3.6.1.4.1.9");
+        QString problem;
+        TOidData *stored = editor.store(f, nullptr, &problem);
+        ASSERT_NE(stored, nullptr) << problem.toStdString();
+        EXPECT_EQ(names(doc.oidlist), c.after);
+        EXPECT_EQ(editor.current, stored);
+        EXPECT_EQ(editor.currentstate, TEditorState::entry);
+        EXPECT_EQ(doc.undostack().undoText(), QStringLiteral("Add OID"));
+    }
+}
+
+TEST(EntryEditor, CancelOfAddGoesBackToTheEntryShownBeforeWhileItExists)
+{
+    TLibraryDocument doc;
+    fill(doc.oidlist, {"A|G|x", "A|G|y"});
+    TEntryEditor editor(doc);
+    editor.show(TEditorState::entry, doc.oidlist.GetOidData(1));
+    editor.beginadd();
+    editor.show(TEditorState::newentry);
+    EXPECT_EQ(editor.endadd(), doc.oidlist.GetOidData(1));
+    // Deleted in between: nothing to go back to.
+    editor.show(TEditorState::entry, doc.oidlist.GetOidData(1));
+    editor.beginadd();
+    editor.show(TEditorState::newentry);
+    doc.pushedit(QStringLiteral("Delete OID"), editor.deletion(QStringLiteral("A|G|y"), true));
+    editor.resolve();
+    EXPECT_EQ(editor.endadd(), nullptr);
 }

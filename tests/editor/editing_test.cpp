@@ -105,7 +105,7 @@ TEST_F(Editing, SecondCtrlXDeletesTheNextEntryNotTheAgent)
     ASSERT_TRUE(form->selectnode(node("A|G|in")));
     ctrlx();
     EXPECT_EQ(selectedpath(), QStringLiteral("A|G|out")); // the node that followed
-    EXPECT_EQ(form->current, form->treemodel().entry(form->selectednode()));
+    EXPECT_EQ(form->editor().current, form->treemodel().entry(form->selectednode()));
     ctrlx();
     EXPECT_EQ(names(form->document().oidlist), (QStringList{"A|G|errors", "A|H|other", "B|I|x"}));
     EXPECT_TRUE(dialogs->destructive.isEmpty()); // one entry each: no question
@@ -166,7 +166,7 @@ TEST_F(Editing, ApplyRefusesWhatCannotBePolledOrWouldBeLost)
             EXPECT_EQ(names(form->document().oidlist), (QStringList{"A|G|x", "A|G|y"}));
             EXPECT_EQ(form->document().oidlist.GetOidData(0)->oid, QStringLiteral("1.3.6.1.4.1.1.0"));
             EXPECT_FALSE(form->document().changed());
-            EXPECT_TRUE(form->entrychanged); // the edits stay, to be mended
+            EXPECT_TRUE(form->editor().entrychanged); // the edits stay, to be mended
         } else {
             EXPECT_TRUE(dialogs->shownwarnings.isEmpty());
             EXPECT_EQ(names(form->document().oidlist), (QStringList{"A|G|z", "A|G|y"}));
@@ -181,7 +181,7 @@ TEST_F(Editing, EscapeAfterAddGoesBackToTheShownEntry)
     ASSERT_TRUE(form->selectnode(node("A|G|x")));
     form->AddOidAction->trigger();
     QTest::keyClick(form->AgentEdit, Qt::Key_Escape);
-    EXPECT_EQ(form->currentstate, TEditorState::entry);
+    EXPECT_EQ(form->editor().currentstate, TEditorState::entry);
     EXPECT_EQ(form->AgentEdit->text(), QStringLiteral("A"));
     // Typing a name and "Apply" renames the shown entry; no entry without
     // Agent, Group and OID is made.
@@ -193,7 +193,7 @@ TEST_F(Editing, EscapeAfterAddGoesBackToTheShownEntry)
     form->selectnode(node("A"));
     form->AddOidAction->trigger();
     form->CancelButton->click();
-    EXPECT_EQ(form->currentstate, TEditorState::none);
+    EXPECT_EQ(form->editor().currentstate, TEditorState::none);
 }
 
 TEST_F(Editing, EveryChangeIsUndoneAndRedoneWhereTheUserWas)
@@ -256,7 +256,7 @@ TEST_F(Editing, UndoWithUnappliedEditsAsksFirst)
     form->UndoAction->trigger(); // answered cancel: nothing undone, the edits stay
     EXPECT_EQ(dialogs->confirmations.size(), 1);
     EXPECT_EQ(form->document().oidlist.count(), 1);
-    EXPECT_TRUE(form->entrychanged);
+    EXPECT_TRUE(form->editor().entrychanged);
     dialogs->answers = {TAnswer::no};
     form->UndoAction->trigger();
     EXPECT_EQ(names(form->document().oidlist), (QStringList{"A|G|x", "A|G|y"}));

@@ -79,7 +79,7 @@ TEST_F(FileCommands, OpenLoadsRemembersFolderAndTitles)
     EXPECT_EQ(form->oidpath, dir.path() + u'/');
     EXPECT_EQ(QSettings(importerini(), QSettings::IniFormat).value("oidpath").toString(), dir.path() + u'/');
     EXPECT_FALSE(form->document().changed());
-    EXPECT_EQ(form->currentstate, TEditorState::none);
+    EXPECT_EQ(form->editor().currentstate, TEditorState::none);
 }
 
 TEST_F(FileCommands, RefusedOrUnreadableLibraryLeavesTheOpenOne)
@@ -207,13 +207,13 @@ TEST_F(FileCommands, SaveWithANameLeavesPendingEditsInThePanel)
     form->MarkEntryChanged();
     form->SaveAction->trigger();
     EXPECT_TRUE(dialogs->savedialogs.empty());
-    EXPECT_TRUE(form->entrychanged);
+    EXPECT_TRUE(form->editor().entrychanged);
     EXPECT_EQ(form->OidEdit->text(), QStringLiteral("1.2.3"));
     EXPECT_FALSE(bytes(path("lib.oidlib")).contains("1.2.3"));
     // Save As applies them first.
     dialogs->files = {path("as.oidlib")};
     form->SaveAsAction->trigger();
-    EXPECT_FALSE(form->entrychanged);
+    EXPECT_FALSE(form->editor().entrychanged);
     EXPECT_TRUE(bytes(path("as.oidlib")).contains("1.2.3"));
 }
 

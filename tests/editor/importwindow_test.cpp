@@ -118,7 +118,7 @@ TEST_F(ImportWindow, ImportWithAParseErrorAnsweredSkip)
     EXPECT_TRUE(hasentryof(form->document().oidlist, QStringLiteral("ZQ-THREE-MIB")));
     EXPECT_EQ(form->treemodel().namecount(), form->document().oidlist.count());
     EXPECT_TRUE(form->document().changed());
-    EXPECT_EQ(form->currentstate, TEditorState::none);
+    EXPECT_EQ(form->editor().currentstate, TEditorState::none);
     EXPECT_EQ(form->fcurrentmibfile, QStringLiteral("ZQ-THREE-MIB.mib"));
     const QString folder = QFileInfo(mib("ZQ-ONE-MIB.mib")).absolutePath() + u'/';
     EXPECT_EQ(form->mibpath, folder);

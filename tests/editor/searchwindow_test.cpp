@@ -47,7 +47,7 @@ protected:
         qunsetenv("OIDWRIGHT_HOME");
     }
 
-    QString shownname() const { return window->current ? QString(window->current->name) : QString(); }
+    QString shownname() const { return window->editor().current ? QString(window->editor().current->name) : QString(); }
 
     QTemporaryDir home;
     std::unique_ptr<TForm1> window;
@@ -103,13 +103,13 @@ TEST_F(SearchWindowTest, ReplaceShowsTheNewTextsSoApplyKeepsThem)
     // The panel shows an entry whose group a replace renames.
     search->s = findsettings(QStringLiteral("ifOut"));
     window->FindActionExecute();
-    TOidData *shown = window->current;
+    TOidData *shown = window->editor().current;
     ASSERT_EQ(shownname(), QStringLiteral("A|Old|ifOutOctets"));
 
     search->s = findsettings(QStringLiteral("|old|"));
     search->s.replacetext = QStringLiteral("|New|");
     window->replacetext();
-    EXPECT_EQ(window->current, shown);
+    EXPECT_EQ(window->editor().current, shown);
     EXPECT_EQ(window->GroupEdit->text(), QStringLiteral("New"));
     EXPECT_EQ(window->selectednode(), window->treemodel().findentry(shown));
 
@@ -127,7 +127,7 @@ TEST_F(SearchWindowTest, ReplaceShowsTheNewTextsSoApplyKeepsThem)
     search->s.replacetext = QStringLiteral("|Newer|");
     window->replacetext();
     EXPECT_EQ(window->IndicatorEdit->text(), QStringLiteral("typed"));
-    EXPECT_TRUE(window->entrychanged);
+    EXPECT_TRUE(window->editor().entrychanged);
 }
 
 TEST_F(SearchWindowTest, TheRealDialogIsMadeOnceAndKept)

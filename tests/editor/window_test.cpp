@@ -147,7 +147,7 @@ TEST_F(Window, RebuildSelectsAndExpandsTheFirstAgentOnly)
     EXPECT_FALSE(form->Treeview->isExpanded(form->treemodel().indexof(1)));
     EXPECT_FALSE(form->Treeview->isExpanded(form->treemodel().indexof(node("B"))));
     // The rebuild itself leaves the editor as it was.
-    EXPECT_EQ(form->currentstate, TEditorState::none);
+    EXPECT_EQ(form->editor().currentstate, TEditorState::none);
 }
 
 TEST_F(Window, SelectingNodesShowsEntryOrBlankForms)
@@ -160,8 +160,8 @@ TEST_F(Window, SelectingNodesShowsEntryOrBlankForms)
     x->scalemultiply = true;
     form->Treeview->expandAll();
     clicknode(*form, node("A|G|x"));
-    EXPECT_EQ(form->currentstate, TEditorState::entry);
-    EXPECT_EQ(form->current, x);
+    EXPECT_EQ(form->editor().currentstate, TEditorState::entry);
+    EXPECT_EQ(form->editor().current, x);
     EXPECT_EQ(form->AgentEdit->text(), QStringLiteral("A"));
     EXPECT_EQ(form->NameEdit->text(), QStringLiteral("x"));
     EXPECT_EQ(form->TypeCombo->currentText(), QStringLiteral("Delta"));
@@ -169,11 +169,11 @@ TEST_F(Window, SelectingNodesShowsEntryOrBlankForms)
     EXPECT_EQ(form->ScaleCombo->currentText(), QStringLiteral("Multiply"));
     EXPECT_EQ(form->DescriptionMemo->toPlainText(), QStringLiteral("line 1\nline 2"));
     EXPECT_TRUE(form->EditorForm->isEnabled());
-    EXPECT_FALSE(form->entrychanged);
+    EXPECT_FALSE(form->editor().entrychanged);
     EXPECT_FALSE(form->ApplyButton->isEnabled());
 
     clicknode(*form, node("A|G"));
-    EXPECT_EQ(form->currentstate, TEditorState::none);
+    EXPECT_EQ(form->editor().currentstate, TEditorState::none);
     EXPECT_FALSE(form->EditorForm->isEnabled());
     EXPECT_EQ(form->AgentEdit->text(), QString());
     EXPECT_EQ(form->ScaleEdit->text(), QStringLiteral("1"));
@@ -186,16 +186,16 @@ TEST_F(Window, ApplyingADescriptionKeepsTheTree)
     library({"A|G|x", "A|G|y"});
     form->Treeview->expandAll();
     clicknode(*form, node("A|G|y"));
-    TOidData *y = form->current;
+    TOidData *y = form->editor().current;
     const int nodesbefore = form->treemodel().nodecount();
     form->DescriptionMemo->setFocus();
     QTest::keyClicks(form->DescriptionMemo, "new text");
-    EXPECT_TRUE(form->entrychanged);
+    EXPECT_TRUE(form->editor().entrychanged);
     EXPECT_TRUE(form->ApplyButton->isEnabled());
     form->ApplyButton->click();
     EXPECT_EQ(y->description, QStringLiteral("new text"));
     EXPECT_TRUE(form->document().changed());
-    EXPECT_FALSE(form->entrychanged);
+    EXPECT_FALSE(form->editor().entrychanged);
     EXPECT_EQ(form->treemodel().nodecount(), nodesbefore);
     EXPECT_EQ(form->selectednode(), node("A|G|y"));
     EXPECT_TRUE(form->Treeview->isExpanded(form->treemodel().indexof(node("A|G"))));
@@ -206,7 +206,7 @@ TEST_F(Window, ApplyingANewNameRebuildsAndSelectsTheEntry)
     library({"A|G|a", "A|G|b", "A|G|c"});
     form->Treeview->expandAll();
     clicknode(*form, node("A|G|b"));
-    TOidData *b = form->current;
+    TOidData *b = form->editor().current;
     form->NameEdit->setFocus();
     form->NameEdit->selectAll();
     QTest::keyClicks(form->NameEdit, "renamed");
@@ -214,7 +214,7 @@ TEST_F(Window, ApplyingANewNameRebuildsAndSelectsTheEntry)
     EXPECT_EQ(QString(b->name), QStringLiteral("A|G|renamed"));
     EXPECT_EQ(names(form->document().oidlist), (QStringList{"A|G|a", "A|G|renamed", "A|G|c"}));
     EXPECT_EQ(form->selectednode(), node("A|G|renamed"));
-    EXPECT_EQ(form->current, b);
+    EXPECT_EQ(form->editor().current, b);
     EXPECT_TRUE(form->Treeview->hasFocus());
     // The library's name index knows the new name.
     EXPECT_EQ(form->document().oidlist.findentry(QStringLiteral("A|G|renamed")), b);
@@ -225,7 +225,7 @@ TEST_F(Window, ChangeGuardAnswers)
     library({"A|G|x", "A|G|y"});
     form->Treeview->expandAll();
     clicknode(*form, node("A|G|x"));
-    TOidData *x = form->current;
+    TOidData *x = form->editor().current;
 
     // Cancel: stays, edits kept.
     form->OidEdit->setFocus();
@@ -233,9 +233,9 @@ TEST_F(Window, ChangeGuardAnswers)
     dialogs->answers = {TAnswer::cancel};
     clicknode(*form, node("A|G|y"));
     EXPECT_EQ(dialogs->confirmations, QStringList{"Data was edited.\r\nApply the changes?"});
-    EXPECT_EQ(form->current, x);
+    EXPECT_EQ(form->editor().current, x);
     EXPECT_EQ(form->selectednode(), node("A|G|x"));
-    EXPECT_TRUE(form->entrychanged);
+    EXPECT_TRUE(form->editor().entrychanged);
 
     // Yes: stored, selection stays; the next click moves.
     dialogs->answers = {TAnswer::yes};
@@ -244,7 +244,7 @@ TEST_F(Window, ChangeGuardAnswers)
     EXPECT_TRUE(form->document().changed());
     EXPECT_EQ(form->selectednode(), node("A|G|x"));
     clicknode(*form, node("A|G|y"));
-    EXPECT_EQ(form->current, form->document().oidlist.GetOidData(1));
+    EXPECT_EQ(form->editor().current, form->document().oidlist.GetOidData(1));
     EXPECT_EQ(dialogs->confirmations.size(), 2);
 
     // No: moves and loses the edits.
@@ -252,7 +252,7 @@ TEST_F(Window, ChangeGuardAnswers)
     QTest::keyClicks(form->OidEdit, "7");
     dialogs->answers = {TAnswer::no};
     clicknode(*form, node("A|G|x"));
-    EXPECT_EQ(form->current, x);
+    EXPECT_EQ(form->editor().current, x);
     EXPECT_EQ(form->document().oidlist.GetOidData(1)->oid, QStringLiteral("1.3.6.1.4.1.1.0"));
 }
 
@@ -268,7 +268,7 @@ TEST_F(Window, ChangeGuardYesWithARenameRebuildsSafely)
     form->Treeview->expandAll();
     clicknode(*form, node("A|G|y"));
     EXPECT_EQ(names(form->document().oidlist), (QStringList{"A|G|z", "A|G|y"}));
-    EXPECT_FALSE(form->entrychanged);
+    EXPECT_FALSE(form->editor().entrychanged);
     EXPECT_EQ(form->treemodel().nodecount(), 4);
 }
 
@@ -277,7 +277,7 @@ TEST_F(Window, GuardedRenameKeepsTheShownEntrySelectedForDelete)
     library({"A|G|x", "A|G|y"});
     form->Treeview->expandAll();
     clicknode(*form, node("A|G|x"));
-    TOidData *x = form->current;
+    TOidData *x = form->editor().current;
     form->NameEdit->setFocus();
     form->NameEdit->selectAll();
     QTest::keyClicks(form->NameEdit, "z");
@@ -285,7 +285,7 @@ TEST_F(Window, GuardedRenameKeepsTheShownEntrySelectedForDelete)
     form->Treeview->expandAll();
     clicknode(*form, node("A|G|y"));
     // The rebuild must not leave the Agent selected under the shown entry.
-    EXPECT_EQ(form->current, x);
+    EXPECT_EQ(form->editor().current, x);
     EXPECT_EQ(form->selectednode(), node("A|G|z"));
     form->Treeview->setFocus();
     QTest::keySequence(form->Treeview, QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -297,14 +297,14 @@ TEST_F(Window, EnterInATextFieldAppliesAndEscapeCancels)
     library({"A|G|x", "A|G|y"});
     form->Treeview->expandAll();
     clicknode(*form, node("A|G|x"));
-    TOidData *x = form->current;
+    TOidData *x = form->editor().current;
     form->activateWindow();
     form->IndicatorEdit->setFocus();
     QTest::keyClicks(form->IndicatorEdit, "in");
     QTest::keyClick(form->IndicatorEdit, Qt::Key_Return);
     EXPECT_EQ(QString(x->indicator), QStringLiteral("in"));
     EXPECT_TRUE(form->document().changed());
-    EXPECT_FALSE(form->entrychanged);
+    EXPECT_FALSE(form->editor().entrychanged);
 
     // Nothing edited: Enter stores nothing.
     form->document().setchanged(false);
@@ -316,7 +316,7 @@ TEST_F(Window, EnterInATextFieldAppliesAndEscapeCancels)
     QTest::keyClicks(form->OidEdit, "9");
     QTest::keyClick(form->OidEdit, Qt::Key_Escape);
     EXPECT_EQ(form->OidEdit->text(), QStringLiteral("1.3.6.1.4.1.1.0"));
-    EXPECT_FALSE(form->entrychanged);
+    EXPECT_FALSE(form->editor().entrychanged);
 }
 
 TEST_F(Window, CancelRestoresTheStoredValues)
@@ -329,7 +329,7 @@ TEST_F(Window, CancelRestoresTheStoredValues)
     form->Bit64Check->setFocus();
     QTest::keyClick(form->Bit64Check, Qt::Key_Escape);
     EXPECT_FALSE(form->Bit64Check->isChecked());
-    EXPECT_FALSE(form->entrychanged);
+    EXPECT_FALSE(form->editor().entrychanged);
     EXPECT_FALSE(form->document().changed());
 }
 
@@ -342,7 +342,7 @@ TEST_F(Window, AddPrefillsFromTheSelectedNodeAndInsertsIntoItsGroup)
     form->ApplyButton->click();
     clicknode(*form, node("A|G|x"));
     form->AddOidAction->trigger();
-    EXPECT_EQ(form->currentstate, TEditorState::newentry);
+    EXPECT_EQ(form->editor().currentstate, TEditorState::newentry);
     EXPECT_EQ(form->AgentEdit->text(), QStringLiteral("A"));
     EXPECT_EQ(form->GroupEdit->text(), QStringLiteral("G"));
     EXPECT_EQ(form->NameEdit->text(), QString());
@@ -361,7 +361,7 @@ TEST_F(Window, AddPrefillsFromTheSelectedNodeAndInsertsIntoItsGroup)
     form->AddOidAction->trigger();
     form->CancelButton->click();
     EXPECT_EQ(form->document().oidlist.count(), 3);
-    EXPECT_EQ(form->currentstate, TEditorState::entry);
+    EXPECT_EQ(form->editor().currentstate, TEditorState::entry);
     EXPECT_EQ(form->NameEdit->text(), QStringLiteral("n"));
 }
 
@@ -390,8 +390,8 @@ TEST_F(Window, DeleteRemovesExactNamesOrWholeGroups)
         // The panel shows what is selected now (an entry, or nothing for an Agent or Group).
         const int selected = form->selectednode();
         TOidData *shown = selected >= 0 ? form->treemodel().entry(selected) : nullptr;
-        EXPECT_EQ(form->currentstate, shown ? TEditorState::entry : TEditorState::none);
-        EXPECT_EQ(form->current, shown);
+        EXPECT_EQ(form->editor().currentstate, shown ? TEditorState::entry : TEditorState::none);
+        EXPECT_EQ(form->editor().current, shown);
     }
 }
 
@@ -495,7 +495,7 @@ TEST_F(Window, KeyboardMovesAreGuardedToo)
     dialogs->answers = {TAnswer::no};
     QTest::keyClick(form->Treeview, Qt::Key_Down);
     EXPECT_EQ(form->selectednode(), node("A|G|y"));
-    EXPECT_EQ(form->current, form->document().oidlist.GetOidData(1));
+    EXPECT_EQ(form->editor().current, form->document().oidlist.GetOidData(1));
 }
 
 TEST_F(Window, ClickingACheckBoxTicksTheSubtree)
