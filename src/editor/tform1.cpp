@@ -32,7 +32,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QShowEvent>
 #include <QUndoStack>
 
 namespace oidwright {
@@ -127,7 +126,7 @@ TForm1::TForm1(std::unique_ptr<TEditorDialogs> dialogs, std::unique_ptr<TEditorS
     // Size, place and the tree's share of the width as the user left them.
     const QByteArray geometry = QByteArray::fromBase64(fsettings->readimporter(QStringLiteral("geometry")).toLatin1());
     if (!geometry.isEmpty())
-        fgeometryrestored = restoreGeometry(geometry);
+        restoreGeometry(geometry);
     const QByteArray split = QByteArray::fromBase64(fsettings->readimporter(QStringLiteral("splitter")).toLatin1());
     if (!split.isEmpty())
         Splitter->restoreState(split);
@@ -607,11 +606,6 @@ void TForm1::closeEvent(QCloseEvent *event)
     fsettings->writeimporter(QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toBase64()));
     fsettings->writeimporter(QStringLiteral("splitter"), QString::fromLatin1(Splitter->saveState().toBase64()));
     event->accept();
-}
-
-void TForm1::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
 }
 
 void TForm1::undo()

@@ -240,7 +240,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -280,7 +279,6 @@ private:
     bool fbuilding = false; // selection notifications stopped
     bool ffilling = false;  // the form is filled by the program, not edited
     bool freplacing = false; // a new library replaces the open one: no place to keep
-    bool fgeometryrestored = false;
     TTreePlace fplace;       // where the user was before the running change
 };
 
