@@ -30,7 +30,7 @@ public:
           progress(new TProgressForm(&form)),
           log(new Tlogwindow(saver, &form)),
           windows(&form, progress, *log, form.dialogs()),
-          command(form.oidlist, windows, TForm1::programfolder())
+          command(form.document().oidlist, windows, TForm1::programfolder())
     {
         setObjectName(QStringLiteral("ImportFeature"));
     }
@@ -103,7 +103,7 @@ TImportFeature &feature(TForm1 &form)
 
 } // namespace
 
-void TForm1::MIB1Click()
+void TForm1::importmibfiles()
 {
     TImportFeature &f = feature(*this);
     if (f.command.running())
@@ -126,25 +126,28 @@ void TForm1::ImportFiles(const QStringList &files)
 
     f.blockinput(true);
     const auto unblock = qScopeGuard([&f] { f.blockinput(false); });
+    // The run changes the library directly; what it replaced and added
+    // becomes one undoable step.
+    const TLibrarySnapshot before(document().oidlist);
     f.command.run(files);
-    ShowLog1->setEnabled(true);
+    ShowLogAction->setEnabled(true);
     fcurrentmibfile = f.command.currentmibfile();
     // Imported entries may have replaced the one the panel showed.
-    BuildTree();
-    listchanged = true;
     ShowEntry(TEditorState::none);
+    if (!document().pushedit(QStringLiteral("Import"), before.difference(document().oidlist), true))
+        BuildTree();
     scheduleupdate();
 }
 
-void TForm1::ShowLog1Click()
+void TForm1::showimportlog()
 {
     // Before any import there is no log to show.
-    if (!ShowLog1->isEnabled())
+    if (!ShowLogAction->isEnabled())
         return;
     feature(*this).log->showorraise();
 }
 
-void TForm1::About1Click()
+void TForm1::aboutbox()
 {
     showabout(this, aboutstring);
 }

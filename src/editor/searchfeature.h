@@ -5,6 +5,7 @@
 #include "editor/searchreplace.h"
 
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 namespace oidwright {
@@ -22,6 +23,9 @@ public:
     void setdialog(std::unique_ptr<TSearchDialog> dialog);
     TSearchDialog &dialog() { return *fdialog; }
     TSearchCommands &commands() { return *fcommands; }
+    // The question asked before a replacement that gives `count` entries the
+    // name of another entry; `examples` are "old  ->  new" lines.
+    static QString collisionquestion(int count, const QStringList &examples);
 
 private:
     explicit TSearchFeature(TForm1 &window);

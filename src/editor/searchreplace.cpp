@@ -134,6 +134,36 @@ int ReplaceInEntries(TSearchHost &tree, const TSearchSettings &settings)
     return changedentries;
 }
 
+int TSearchHost::replace(const TSearchSettings &settings)
+{
+    return ReplaceInEntries(*this, settings);
+}
+
+TOidData replacedentry(const TOidData &entry, const TSearchSettings &settings, const TTextMatcher &matcher,
+                       bool *changed)
+{
+    TOidData after = entry;
+    bool any = false;
+    const auto replacefield = [&](bool chosen, QString &field) {
+        if (!chosen)
+            return;
+        bool c = false;
+        QString replaced = matcher.replacedin(field, settings.replacetext, &c);
+        if (c) {
+            field = std::move(replaced);
+            any = true;
+        }
+    };
+    replacefield(settings.inname, after.name);
+    replacefield(settings.indescription, after.description);
+    replacefield(settings.inindicator, after.indicator);
+    replacefield(settings.inunits, after.units);
+    replacefield(settings.inoid, after.oid);
+    if (changed)
+        *changed = any;
+    return after;
+}
+
 void TEntryRenamer::rename(TOidData &entry, const QString &name)
 {
     auto it = fpositions.constFind(&entry);
@@ -175,11 +205,11 @@ void TSearchCommands::FindNext(bool forwards)
         fdialogs.showinformation(notfoundmessage(settings.findtext));
 }
 
-void TSearchCommands::Findreplace1Click()
+void TSearchCommands::replacetext()
 {
     if (!fdialog.execute(TSearchMode::replace))
         return;
-    ReplaceInEntries(fhost, fdialog.settings());
+    fhost.replace(fdialog.settings());
     // Also after an empty Find text, which replaced nothing.
     fhost.entriesreplaced();
 }

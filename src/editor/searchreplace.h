@@ -77,6 +77,10 @@ public:
     // After a replace: the library counts as changed and the tree is rebuilt
     // (which forgets `findpos`).
     virtual void entriesreplaced() = 0;
+    // Replaces the Find text in the entries of the tree's Name nodes;
+    // returns the number of entries changed. By default ReplaceInEntries;
+    // the window plans the change first, so that it can refuse it and undo it.
+    virtual int replace(const TSearchSettings &settings);
 };
 
 // The next node from `from` (-1: the first node) in the given direction
@@ -87,6 +91,11 @@ qsizetype FindNextEntry(const TSearchHost &tree, qsizetype from, bool forwards, 
 // node, in tree order; entries without a node of their own stay as they
 // are. Returns the number of entries changed. Does not rebuild anything.
 int ReplaceInEntries(TSearchHost &tree, const TSearchSettings &settings);
+
+// An entry with the Find text replaced in the chosen fields; *changed tells
+// whether anything was replaced.
+TOidData replacedentry(const TOidData &entry, const TSearchSettings &settings, const TTextMatcher &matcher,
+                       bool *changed);
 
 // Renames entries of one library given the entries themselves. The library
 // renames by position, and finding an entry's position walks the library:
@@ -132,7 +141,7 @@ public:
     void FindNextActionExecute() { FindNext(true); }
     void FindPreviousActionExecute() { FindNext(false); }
     // "Replace...": the dialog for replacing; on OK the replacement, then `entriesreplaced`.
-    void Findreplace1Click();
+    void replacetext();
 
     // One search step; selects and keeps the node found, or reports the text as not found.
     void FindNext(bool forwards);

@@ -39,6 +39,12 @@ public:
     virtual void showinformation(const QString &text) = 0;
     // An error box with OK (a failed save or write).
     virtual void showerror(const QString &text) = 0;
+    // A warning box with OK (a file that could not be opened).
+    virtual void showwarning(const QString &text) { showinformation(text); }
+    // A question with Yes and No before a step that changes or replaces
+    // much; its default answer (Enter, Escape, closing the box) is No.
+    // True only for Yes.
+    virtual bool askdestructive(const QString &text) { return askconfirmation(text) == TAnswer::yes; }
 
     // The file the user picks to open, or an empty text when cancelled.
     virtual QString chooseopenfile(const TFileDialogSetup &setup) = 0;

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QUndoStack>
 
 namespace oidwright {
 
@@ -54,18 +55,6 @@ QString tomemo(const QString &text)
 {
     QString t = text;
     return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-// The message of a library file that could not be read.
-QString loaderror(const std::exception &e)
-{
-    if (const auto *f = dynamic_cast<const textfile::efileerror *>(&e))
-        return f->message();
-    if (const auto *x = dynamic_cast<const exmlerror *>(&e))
-        return x->message();
-    if (const auto *p = dynamic_cast<const epropertyerror *>(&e))
-        return p->message();
-    return QString::fromUtf8(e.what());
 }
 
 } // namespace
@@ -113,22 +102,41 @@ TForm1::TForm1(std::unique_ptr<TEditorDialogs> dialogs, std::unique_ptr<TEditorS
     if (!fsettings)
         fsettings = std::make_unique<TEditorSettings>();
     setObjectName(QStringLiteral("Form1"));
+    fdocument = new TLibraryDocument(this);
+    feditor = std::make_unique<TEntryEditor>(*fdocument);
+    connect(fdocument, &TLibraryDocument::aboutToChange, this, &TForm1::libraryabouttochange);
+    connect(fdocument, &TLibraryDocument::libraryChanged, this, &TForm1::librarychanged);
+    connect(fdocument, &TLibraryDocument::changedChanged, this, [this](bool changed) {
+        setWindowModified(changed);
+        scheduleupdate();
+    });
+    fstatustimer = new QTimer(this);
+    fstatustimer->setSingleShot(true);
+    fstatustimer->setInterval(4000);
+    connect(fstatustimer, &QTimer::timeout, this, &TForm1::showcount);
     fidle = new QTimer(this);
     fidle->setSingleShot(true);
     fidle->setInterval(0);
-    connect(fidle, &QTimer::timeout, this, &TForm1::ActionList1Update);
+    connect(fidle, &QTimer::timeout, this, &TForm1::updateactions);
     createmenus();
     createcontrols();
     resize(1100, 720);
     FormCreate();
     acceptmibdrops(*this);
+    // Size, place and the tree's share of the width as the user left them.
+    const QByteArray geometry = QByteArray::fromBase64(fsettings->readimporter(QStringLiteral("geometry")).toLatin1());
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray split = QByteArray::fromBase64(fsettings->readimporter(QStringLiteral("splitter")).toLatin1());
+    if (!split.isEmpty())
+        Splitter->restoreState(split);
     qApp->installEventFilter(this);
 }
 
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
-    // The tree refers to entries of oidlist: drop it first.
+    // The tree refers to entries of the library: drop it first.
     fmodel->clear();
 }
 
@@ -140,26 +148,25 @@ QString TForm1::programfolder()
 
 void TForm1::FormCreate()
 {
-    filename.clear();
-    NewOIDFile1Click();
+    newfile();
     const QString exepath = fsettings->readexepath();
     orvanepath = exepath.isEmpty() ? QString() : withseparator(exepath);
-    if (fsettings->importerkeyexists()) {
-        mibpath = withseparator(fsettings->readimporter(QStringLiteral("mibpath")));
-        oidpath = withseparator(fsettings->readimporter(QStringLiteral("oidpath")));
-    } else {
-        mibpath = programfolder();
-        oidpath = programfolder();
-    }
-    SaveToOrvane1->setVisible(!orvanepath.isEmpty());
-    ActionList1Update();
+    // The library dialogs start in the folder of the last library, at first
+    // in the user's home folder: the program's folder holds no libraries of
+    // the user and is often not writable.
+    const QString storedmib = fsettings->readimporter(QStringLiteral("mibpath"));
+    const QString storedoid = fsettings->readimporter(QStringLiteral("oidpath"));
+    mibpath = storedmib.isEmpty() ? programfolder() : withseparator(storedmib);
+    oidpath = storedoid.isEmpty() ? withseparator(QDir::homePath()) : withseparator(storedoid);
+    SaveForServerAction->setVisible(!orvanepath.isEmpty());
+    updateactions();
 }
 
 void TForm1::openstartfile(const QStringList &arguments)
 {
     if (arguments.size() > 1 && !arguments.at(1).isEmpty())
         LoadLibrary(arguments.at(1));
-    ActionList1Update();
+    updateactions();
 }
 
 // ---------------------------------------------------------------- widgets
@@ -178,53 +185,76 @@ void TForm1::createmenus()
     // open them from the keyboard; the "&" is not shown.
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
-    action(FileMenu, NewOIDFile1, "NewOIDFile1", QStringLiteral("New..."), &TForm1::NewOIDFile1Click);
-    action(FileMenu, Open1, "Open1", QStringLiteral("Open..."), &TForm1::Open1Click);
-    action(FileMenu, Save1, "Save1", QStringLiteral("Save Complete OIDLib"), &TForm1::Save1Click);
-    action(FileMenu, SaveAs1, "SaveAs1", QStringLiteral("Save Complete OIDLib As..."), &TForm1::SaveAs1Click);
+    // Menu items carry access keys too; keys the desktop's editors share
+    // (New, Open, Save, Quit, Undo, Help) are given where the menus had none.
+    action(FileMenu, NewAction, "NewAction", QStringLiteral("&New..."), &TForm1::newfile, QKeySequence::New);
+    action(FileMenu, OpenAction, "OpenAction", QStringLiteral("&Open..."), &TForm1::openfile, QKeySequence::Open);
+    action(FileMenu, SaveAction, "SaveAction", QStringLiteral("&Save Complete OIDLib"), &TForm1::savefile,
+           QKeySequence(Qt::CTRL | Qt::Key_S));
+    action(FileMenu, SaveAsAction, "SaveAsAction", QStringLiteral("Save Complete OIDLib &As..."), &TForm1::savefileas,
+           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     FileMenu->addSeparator();
-    action(FileMenu, SaveToOrvane1, "SaveToOrvane1", QStringLiteral("Save for Orvane Network Monitor"),
-           &TForm1::SaveToOrvane1Click);
-    action(FileMenu, WritetoHTML1, "WritetoHTML1", QStringLiteral("Write to HTML"), &TForm1::WritetoHTML1Click);
-    WritetoHTML1->setVisible(false);
+    action(FileMenu, SaveForServerAction, "SaveForServerAction", QStringLiteral("Save for O&rvane Network Monitor"),
+           &TForm1::saveforserver);
+    action(FileMenu, WriteHtmlAction, "WriteHtmlAction", QStringLiteral("Write to &HTML"), &TForm1::writehtml);
+    WriteHtmlAction->setVisible(false);
     FileMenu->addSeparator();
-    action(FileMenu, POPrepareAction, "POPrepareAction", QStringLiteral("Enable Partial Selection"),
+    action(FileMenu, POPrepareAction, "POPrepareAction", QStringLiteral("Enable &Partial Selection"),
            &TForm1::POPrepareActionExecute);
-    action(FileMenu, MenuSavePartialAction, "MenuSavePartialAction", QStringLiteral("Save Partial Selection As..."),
+    action(FileMenu, MenuSavePartialAction, "MenuSavePartialAction", QStringLiteral("Sa&ve Partial Selection As..."),
            &TForm1::MenuSavePartialActionExecute);
     FileMenu->addSeparator();
-    action(FileMenu, MIB1, "MIB1", QStringLiteral("Import MIB File..."), &TForm1::MIB1Click);
-    action(FileMenu, ShowLog1, "ShowLog1", QStringLiteral("Show Import Log..."), &TForm1::ShowLog1Click);
-    ShowLog1->setEnabled(false); // until an import has run
+    action(FileMenu, ImportMibAction, "ImportMibAction", QStringLiteral("&Import MIB File..."), &TForm1::importmibfiles);
+    action(FileMenu, ShowLogAction, "ShowLogAction", QStringLiteral("Show Import &Log..."), &TForm1::showimportlog);
+    ShowLogAction->setEnabled(false); // until an import has run
     FileMenu->addSeparator();
-    action(FileMenu, Encrypted, "Encrypted", QStringLiteral("Encrypted"), &TForm1::EncryptedClick);
-    Encrypted->setCheckable(true);
-    Encrypted->setVisible(false);
-    action(FileMenu, Exit1, "Exit1", QStringLiteral("Exit"), &TForm1::Exit1Click);
+    action(FileMenu, EncryptedAction, "EncryptedAction", QStringLiteral("Encrypted"), &TForm1::encryptedtoggled);
+    EncryptedAction->setCheckable(true);
+    EncryptedAction->setVisible(false);
+    action(FileMenu, ExitAction, "ExitAction", QStringLiteral("E&xit"), &TForm1::exitprogram,
+           QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
-    action(EditMenu, Add1, "Add1", QStringLiteral("Add OID..."), &TForm1::Add1Click);
-    action(EditMenu, Delete1, "Delete1", QStringLiteral("Delete OID"), &TForm1::Delete1Click,
-           QKeySequence(Qt::CTRL | Qt::Key_X));
+    action(EditMenu, UndoAction, "UndoAction", QStringLiteral("&Undo"), &TForm1::undo, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    action(EditMenu, RedoAction, "RedoAction", QStringLiteral("&Redo"), &TForm1::redo);
+    RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    UndoAction->setEnabled(false);
+    RedoAction->setEnabled(false);
+    // The menu names the step that Undo and Redo would take back or do again.
+    QUndoStack &stack = fdocument->undostack();
+    const auto steptexts = [this, &stack] {
+        UndoAction->setText(stack.canUndo() ? QStringLiteral("&Undo %1").arg(stack.undoText()) : QStringLiteral("&Undo"));
+        RedoAction->setText(stack.canRedo() ? QStringLiteral("&Redo %1").arg(stack.redoText()) : QStringLiteral("&Redo"));
+        UndoAction->setEnabled(!FPartialActive && stack.canUndo());
+        RedoAction->setEnabled(!FPartialActive && stack.canRedo());
+        scheduleupdate();
+    };
+    connect(&stack, &QUndoStack::indexChanged, this, steptexts);
+    connect(&stack, &QUndoStack::cleanChanged, this, steptexts);
     EditMenu->addSeparator();
-    action(EditMenu, FindAction, "FindAction", QStringLiteral("Find..."), &TForm1::FindActionExecute,
+    action(EditMenu, AddOidAction, "AddOidAction", QStringLiteral("&Add OID..."), &TForm1::addoid);
+    action(EditMenu, DeleteOidAction, "DeleteOidAction", QStringLiteral("&Delete OID"), &TForm1::deleteoid,
+           QKeySequence(Qt::CTRL | Qt::Key_X));
+    DeleteOidAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::Key_Delete)});
+    EditMenu->addSeparator();
+    action(EditMenu, FindAction, "FindAction", QStringLiteral("&Find..."), &TForm1::FindActionExecute,
            QKeySequence(Qt::CTRL | Qt::Key_F));
-    action(EditMenu, FindNextAction, "FindNextAction", QStringLiteral("Find Next"), &TForm1::FindNextActionExecute,
+    action(EditMenu, FindNextAction, "FindNextAction", QStringLiteral("Find &Next"), &TForm1::FindNextActionExecute,
            QKeySequence(Qt::Key_F3));
-    action(EditMenu, FindPreviousAction, "FindPreviousAction", QStringLiteral("Find Previous"),
+    action(EditMenu, FindPreviousAction, "FindPreviousAction", QStringLiteral("Find &Previous"),
            &TForm1::FindPreviousActionExecute, QKeySequence(Qt::SHIFT | Qt::Key_F3));
     EditMenu->addSeparator();
-    action(EditMenu, Findreplace1, "Findreplace1", QStringLiteral("Replace..."), &TForm1::Findreplace1Click);
+    action(EditMenu, ReplaceAction, "ReplaceAction", QStringLiteral("R&eplace..."), &TForm1::replacetext);
 
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    action(HelpMenu, Help2, "Help2", QStringLiteral("Help..."), &TForm1::Help2Click);
+    action(HelpMenu, HelpAction, "HelpAction", QStringLiteral("&Help..."), &TForm1::showhelp, QKeySequence(Qt::Key_F1));
     HelpMenu->addSeparator();
-    action(HelpMenu, About1, "About1", QStringLiteral("About"), &TForm1::About1Click);
+    action(HelpMenu, AboutAction, "AboutAction", QStringLiteral("&About"), &TForm1::aboutbox);
 
     for (QMenu *m : {FileMenu, EditMenu, HelpMenu})
-        connect(m, &QMenu::aboutToShow, this, &TForm1::ActionList1Update);
+        connect(m, &QMenu::aboutToShow, this, &TForm1::updateactions);
 }
 
 void TForm1::createcontrols()
@@ -259,10 +289,10 @@ void TForm1::createcontrols()
             TreeviewChange(TLibraryTreeModel::nodeof(now));
     });
     connect(fmodel, &TLibraryTreeModel::checkboxclicked, this, &TForm1::TreeviewCheckBoxClick);
-    // Ctrl+X deletes entries only while the tree has the focus; in a text
-    // field it is the field's own Cut.
-    Delete1->setShortcutContext(Qt::WidgetShortcut);
-    Treeview->addAction(Delete1);
+    // Ctrl+X and Delete delete entries only while the tree has the focus;
+    // in a text field they are the field's own.
+    DeleteOidAction->setShortcutContext(Qt::WidgetShortcut);
+    Treeview->addAction(DeleteOidAction);
     leftlayout->addWidget(Treeview, 1);
 
     POGroupBox = new QGroupBox(QStringLiteral("Selection for Partial OIDLIB"), left);
@@ -492,10 +522,8 @@ QString TForm1::statustext() const
 
 void TForm1::updatetitle()
 {
-    // "[*]" in a title is Qt's placeholder for the modified mark; doubled it
-    // shows as written.
-    QString title = captionstring + filename;
-    setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    setWindowTitle(fdocument->title(captionstring));
+    setWindowModified(fdocument->changed());
 }
 
 void TForm1::scheduleupdate()
@@ -518,36 +546,38 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::ActionList1Update()
+void TForm1::updateactions()
 {
     const bool hasnodes = fmodel->nodecount() > 0;
     const bool partial = FPartialActive;
     POGroupBox->setVisible(partial);
     EditorPanel->setEnabled(!partial);
-    ApplyButton->setEnabled(!partial && entrychanged);
-    CancelButton->setEnabled(!partial && entrychanged);
+    ApplyButton->setEnabled(!partial && feditor->entrychanged);
+    CancelButton->setEnabled(!partial && feditor->entrychanged);
     POPrepareAction->setEnabled(hasnodes);
-    Save1->setEnabled(hasnodes);
-    SaveAs1->setEnabled(hasnodes);
-    SaveToOrvane1->setEnabled(hasnodes && !partial);
-    for (QAction *a : {FindAction, FindNextAction, FindPreviousAction, Findreplace1})
+    SaveAction->setEnabled(hasnodes);
+    SaveAsAction->setEnabled(hasnodes);
+    SaveForServerAction->setEnabled(hasnodes && !partial);
+    for (QAction *a : {FindAction, FindNextAction, FindPreviousAction, ReplaceAction})
         a->setEnabled(hasnodes);
     for (QPushButton *b : {POAllButton, PONoneButton, POCancelButton, POSaveButton})
         b->setEnabled(partial);
     MenuSavePartialAction->setEnabled(partial);
+    UndoAction->setEnabled(!partial && fdocument->undostack().canUndo());
+    RedoAction->setEnabled(!partial && fdocument->undostack().canRedo());
+    setWindowModified(fdocument->changed());
 }
 
 bool TForm1::asksave(const QString &question)
 {
-    if (!listchanged)
+    if (!fdocument->changed())
         return true;
     switch (fdialogs->askwarning(question)) {
     case TAnswer::no:
-        listchanged = false;
         return true;
     case TAnswer::yes:
-        Save1Click();
-        return !listchanged;
+        savefile();
+        return !fdocument->changed();
     default:
         return false;
     }
@@ -560,23 +590,47 @@ bool TForm1::AskSaveChanges()
 
 bool TForm1::FormCloseQuery()
 {
-    return asksave(unsavedexittext);
+    if (!asksave(unsavedexittext))
+        return false;
+    // Closing without saving: the changes are given up.
+    fdocument->setchanged(false);
+    return true;
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (FormCloseQuery())
-        event->accept();
-    else
+    if (!FormCloseQuery()) {
         event->ignore();
+        return;
+    }
+    fsettings->writeimporter(QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toBase64()));
+    fsettings->writeimporter(QStringLiteral("splitter"), QString::fromLatin1(Splitter->saveState().toBase64()));
+    event->accept();
 }
 
-void TForm1::Exit1Click()
+void TForm1::undo()
+{
+    // Unapplied edits are applied or dropped first, as before a move in the tree.
+    if (FPartialActive || !fdocument->undostack().canUndo() || !TreeviewChanging(-1))
+        return;
+    fdocument->undostack().undo();
+    flashstatus(QStringLiteral("Undone: %1").arg(fdocument->undostack().redoText()));
+}
+
+void TForm1::redo()
+{
+    if (FPartialActive || !fdocument->undostack().canRedo() || !TreeviewChanging(-1))
+        return;
+    fdocument->undostack().redo();
+    flashstatus(QStringLiteral("Redone: %1").arg(fdocument->undostack().undoText()));
+}
+
+void TForm1::exitprogram()
 {
     close();
 }
 
-void TForm1::EncryptedClick()
+void TForm1::encryptedtoggled()
 {
     // The action is checkable: the click has toggled the mark already.
 }
@@ -619,9 +673,13 @@ void TForm1::BuildTree()
     Treeview->setUpdatesEnabled(false);
     findpos = -1;
     ImportProgress(this, QStringLiteral("counterprog"), QStringLiteral("data for display"));
-    fmodel->build(oidlist);
-    // A reset model shows every node collapsed.
-    if (!fmodel->toplevel().empty()) {
+    fmodel->build(fdocument->oidlist);
+    if (fplace.valid) {
+        // After a change of the library: the user's expanded nodes and selection.
+        restoretreeplace(fplace);
+        fplace = {};
+    } else if (!fmodel->toplevel().empty()) {
+        // A reset model shows every node collapsed.
         const QModelIndex first = fmodel->indexof(fmodel->toplevel().front());
         Treeview->expand(first);
         fselection->guarded = false;
@@ -631,7 +689,7 @@ void TForm1::BuildTree()
     }
     Treeview->setUpdatesEnabled(true);
     fbuilding = false;
-    setstatustext(QStringLiteral("%1 OIDs in %2 Groups").arg(fmodel->namecount()).arg(fmodel->groupcount()));
+    showcount();
     // The rebuilt nodes have no boxes: the counter must not go on counting
     // the ticks of the nodes that are gone.
     if (FPartialActive)
@@ -640,21 +698,144 @@ void TForm1::BuildTree()
     scheduleupdate();
 }
 
+void TForm1::showcount()
+{
+    fstatustimer->stop();
+    setstatustext(QStringLiteral("%1 OIDs in %2 Groups").arg(fmodel->namecount()).arg(fmodel->groupcount()));
+}
+
+void TForm1::flashstatus(const QString &text)
+{
+    setstatustext(text);
+    fstatustimer->start();
+}
+
+TForm1::TTreePlace TForm1::treeplace() const
+{
+    TTreePlace place;
+    place.valid = true;
+    for (int node = 0; node < fmodel->nodecount(); ++node) {
+        if (fmodel->childcount(node) > 0 && Treeview->isExpanded(fmodel->indexof(node)))
+            place.expanded << fmodel->path(node);
+    }
+    const int selected = selectednode();
+    if (selected >= 0)
+        place.selected = fmodel->path(selected);
+    return place;
+}
+
+void TForm1::restoretreeplace(const TTreePlace &place)
+{
+    if (!place.expanded.isEmpty()) {
+        const QSet<QString> expanded(place.expanded.cbegin(), place.expanded.cend());
+        // Only nodes with children can be expanded; their paths are few.
+        for (int node = 0; node < fmodel->nodecount(); ++node) {
+            if (fmodel->level(node) != nlName && fmodel->childcount(node) > 0 && expanded.contains(fmodel->path(node)))
+                Treeview->expand(fmodel->indexof(node));
+        }
+    }
+    if (!place.selected.isEmpty() && selectpath(place.selected, true))
+        return;
+    for (const QString &candidate : place.candidates)
+        if (selectpath(candidate, true))
+            return;
+    if (!place.selected.isEmpty())
+        selectpath(place.selected, false);
+}
+
+bool TForm1::selectpath(const QString &path, bool exact)
+{
+    // Searched from the top, only below nodes whose path leads to `path`
+    // (an Agent or Group may have several nodes, one per run of entries):
+    // the node whose path is `path`, else the deepest node leading to it.
+    int node = -1, deepest = -1;
+    std::vector<int> pending(fmodel->toplevel().rbegin(), fmodel->toplevel().rend());
+    while (!pending.empty() && node < 0) {
+        const int c = pending.back();
+        pending.pop_back();
+        const QString p = fmodel->path(c);
+        if (p == path) {
+            node = c;
+        } else if (path.startsWith(p) && path.at(p.size()) == u'|') {
+            if (deepest < 0 || fmodel->level(c) > fmodel->level(deepest))
+                deepest = c;
+            for (int r = fmodel->childcount(c) - 1; r >= 0; --r)
+                pending.push_back(fmodel->child(c, r));
+        }
+    }
+    if (node < 0 && !exact)
+        node = deepest;
+    if (node < 0 || (exact && fmodel->path(node) != path))
+        return false;
+    const bool building = fbuilding;
+    fbuilding = true;
+    fselection->guarded = false;
+    fselection->setCurrentIndex(fmodel->indexof(node), QItemSelectionModel::ClearAndSelect);
+    fselection->guarded = true;
+    fbuilding = building;
+    Treeview->scrollTo(fmodel->indexof(node));
+    return true;
+}
+
+QStringList TForm1::deletesuccessors(int node) const
+{
+    // The node that follows, else the one before, else the parent; when the
+    // parent goes too (its only child), the same for the parent, upwards.
+    QStringList out;
+    for (int n = node; n >= 0; n = fmodel->parentnode(n)) {
+        const int parent = fmodel->parentnode(n);
+        const int row = fmodel->indexof(n).row();
+        const int siblings = parent >= 0 ? fmodel->childcount(parent) : int(fmodel->toplevel().size());
+        const auto sibling = [&](int r) { return parent >= 0 ? fmodel->child(parent, r) : fmodel->toplevel()[std::size_t(r)]; };
+        if (row + 1 < siblings)
+            out << fmodel->path(sibling(row + 1));
+        if (row > 0)
+            out << fmodel->path(sibling(row - 1));
+        if (parent >= 0)
+            out << fmodel->path(parent);
+    }
+    return out;
+}
+
+void TForm1::libraryabouttochange()
+{
+    if (!freplacing && !fplace.valid)
+        fplace = treeplace();
+    // The tree refers to the entries: it lets go of them before any is freed.
+    fbuilding = true;
+    fmodel->clear();
+    fbuilding = false;
+}
+
+void TForm1::librarychanged()
+{
+    if (freplacing)
+        fplace = {};
+    else if (!fplace.valid)
+        fplace = treeplace(); // a change made before the document was told (an import)
+    BuildTree();
+    // The panel's entry may be gone, or hold other values now.
+    if (!feditor->resolve())
+        ShowEntry(TEditorState::none);
+    else if (feditor->currentstate == TEditorState::entry && !feditor->entrychanged)
+        ShowEntry(TEditorState::entry, feditor->current);
+    scheduleupdate();
+}
+
 bool TForm1::TreeviewChanging(int node)
 {
     (void)node;
-    if (fbuilding || !entrychanged)
+    if (fbuilding || !feditor->entrychanged)
         return true;
     switch (fdialogs->askconfirmation(editedtext)) {
     case TAnswer::yes:
-        if (currentstate == TEditorState::entry && current) {
-            StoreEntry(current);
-            // A new name rebuilt the tree, which selected its first node:
-            // the selection stays with the entry the panel shows, so that
-            // "Delete OID" never removes what the user did not point at.
+        if (feditor->currentstate == TEditorState::entry && feditor->current) {
+            StoreEntry(feditor->current);
+            // A new name rebuilt the tree: the selection stays with the
+            // entry the panel shows, so that "Delete OID" never removes
+            // what the user did not point at.
             selectshownentry();
         }
-        listchanged = true;
         scheduleupdate();
         return false;
     case TAnswer::no:
@@ -676,9 +857,9 @@ void TForm1::TreeviewChange(int node)
 
 void TForm1::SelectCurrentNode()
 {
-    if (currentstate != TEditorState::entry || !current)
+    if (feditor->currentstate != TEditorState::entry || !feditor->current)
         return;
-    const int node = fmodel->findentry(current);
+    const int node = fmodel->findentry(feditor->current);
     if (node < 0)
         return;
     selectnode(node);
@@ -687,9 +868,9 @@ void TForm1::SelectCurrentNode()
 
 void TForm1::selectshownentry()
 {
-    if (currentstate != TEditorState::entry || !current)
+    if (feditor->currentstate != TEditorState::entry || !feditor->current)
         return;
-    const int node = fmodel->findentry(current);
+    const int node = fmodel->findentry(feditor->current);
     if (node < 0 || node == selectednode())
         return;
     const bool building = fbuilding;
@@ -703,10 +884,10 @@ void TForm1::selectshownentry()
 
 void TForm1::refreshshownentry()
 {
-    if (currentstate != TEditorState::entry || !current)
+    if (feditor->currentstate != TEditorState::entry || !feditor->current)
         return;
-    if (!entrychanged)
-        ShowEntry(TEditorState::entry, current);
+    if (!feditor->entrychanged)
+        ShowEntry(TEditorState::entry, feditor->current);
     selectshownentry();
 }
 
@@ -715,7 +896,7 @@ void TForm1::POPrepareActionExecute()
     fmodel->setallchecks(ncUnchecked);
     FPartialActive = true;
     UpdateCounterLabel();
-    ActionList1Update();
+    updateactions();
 }
 
 void TForm1::POAllActionExecute()
@@ -734,7 +915,7 @@ void TForm1::POCancelActionExecute()
 {
     fmodel->setallchecks(ncNone);
     FPartialActive = false;
-    ActionList1Update();
+    updateactions();
 }
 
 void TForm1::TreeviewCheckBoxClick(int node)
@@ -798,16 +979,8 @@ void TForm1::setformfields(const TEntryFields &f)
 
 void TForm1::ShowEntry(TEditorState state, TOidData *entry)
 {
-    if (state == TEditorState::entry && !entry)
-        state = TEditorState::none;
-    if (state == TEditorState::entry)
-        setformfields(fieldsfromentry(oidlist, *entry));
-    else
-        setformfields(blankfields());
-    EditorForm->setEnabled(state != TEditorState::none);
-    currentstate = state;
-    current = state == TEditorState::entry ? entry : nullptr;
-    entrychanged = false;
+    setformfields(feditor->show(state, entry));
+    EditorForm->setEnabled(feditor->currentstate != TEditorState::none);
     ApplyButton->setEnabled(false);
     CancelButton->setEnabled(false);
 }
@@ -815,8 +988,8 @@ void TForm1::ShowEntry(TEditorState state, TOidData *entry)
 void TForm1::ShowLookup()
 {
     QStringList lines;
-    if (currentstate == TEditorState::entry && current && !current->lookupname.isEmpty())
-        fillWithLookup(oidlist, lines, current->lookupname);
+    if (feditor->currentstate == TEditorState::entry && feditor->current && !feditor->current->lookupname.isEmpty())
+        fillWithLookup(fdocument->oidlist, lines, feditor->current->lookupname);
     LookupList->setPlainText(lines.join(u'\n'));
 }
 
@@ -824,38 +997,32 @@ void TForm1::MarkEntryChanged()
 {
     if (ffilling)
         return;
-    entrychanged = true;
+    feditor->entrychanged = true;
     ApplyButton->setEnabled(!FPartialActive);
     CancelButton->setEnabled(!FPartialActive);
 }
 
 TOidData *TForm1::StoreEntry(TOidData *entry)
 {
-    if (!entry) {
-        // Appended without `add`: a blank name must not replace an entry
-        // of the library that happens to have an empty name.
-        entry = new TOidData;
-        oidlist.insert(oidlist.count(), entry);
+    const bool isnew = !entry;
+    QString problem;
+    TOidData *stored = feditor->store(formfields(), entry, &problem);
+    if (!stored) {
+        if (!problem.isEmpty())
+            fdialogs->showwarning(problem);
+        return nullptr;
     }
-    entrychanged = false;
-    const TEntryFields f = formfields();
-    const QString newname = joinname(f);
-    storefields(f, *entry);
-    if (newname != entry->name) {
-        renameentry(oidlist, *entry, newname);
-        BuildTree();
-        current = entry;
-        currentstate = TEditorState::entry;
-    }
-    return entry;
+    if (isnew)
+        ShowEntry(TEditorState::entry, stored);
+    return stored;
 }
 
 void TForm1::ChangesApplyActionExecute()
 {
-    if (FPartialActive || currentstate == TEditorState::none)
+    if (FPartialActive || feditor->currentstate == TEditorState::none)
         return;
-    StoreEntry(currentstate == TEditorState::entry ? current : nullptr);
-    listchanged = true;
+    if (!StoreEntry(feditor->currentstate == TEditorState::entry ? feditor->current : nullptr))
+        return; // the panel keeps the edits, so that they can be mended
     ApplyButton->setEnabled(false);
     CancelButton->setEnabled(false);
     SelectCurrentNode();
@@ -864,14 +1031,20 @@ void TForm1::ChangesApplyActionExecute()
 
 void TForm1::ChangesCancelActionExecute()
 {
-    ShowEntry(currentstate, current);
+    if (feditor->currentstate == TEditorState::newentry) {
+        // Back to the entry shown before "Add OID...", or to none.
+        TOidData *before = feditor->endadd();
+        ShowEntry(before ? TEditorState::entry : TEditorState::none, before);
+    } else {
+        ShowEntry(feditor->currentstate, feditor->current);
+    }
     ApplyButton->setEnabled(false);
     CancelButton->setEnabled(false);
     SelectCurrentNode();
     scheduleupdate();
 }
 
-void TForm1::Add1Click()
+void TForm1::addoid()
 {
     QString agent, group;
     const int node = selectednode();
@@ -890,6 +1063,7 @@ void TForm1::Add1Click()
             break;
         }
     }
+    feditor->beginadd();
     // The change guard runs; whatever it is answered, the command goes on.
     if (!selectnode(-1)) {
         fselection->guarded = false;
@@ -910,7 +1084,7 @@ void TForm1::Add1Click()
     scheduleupdate();
 }
 
-void TForm1::Delete1Click()
+void TForm1::deleteoid()
 {
     const int node = selectednode();
     if (node < 0) {
@@ -918,20 +1092,29 @@ void TForm1::Delete1Click()
         return;
     }
     const QString path = fmodel->path(node);
-    const bool whole = fmodel->level(node) == nlName;
-    const QString prefix = path + u'|';
-    // The tree refers to the entries: forget them before any is freed.
-    fbuilding = true;
-    fmodel->clear();
-    fbuilding = false;
-    for (int i = oidlist.count() - 1; i >= 0; --i) {
-        const QString &name = oidlist.GetOidData(i)->name;
-        if (whole ? name == path : name.startsWith(prefix))
-            oidlist.Delete(i);
-    }
-    listchanged = true;
-    BuildTree();
-    ShowEntry(TEditorState::none);
+    TLibraryEdit edit = feditor->deletion(path, fmodel->level(node) == nlName);
+    if (edit.removed.empty())
+        return;
+    if (edit.removed.size() > 1
+        && !fdialogs->askdestructive(QStringLiteral("Delete \"%1\" with its %2 entries?")
+                                         .arg(QString(path).replace(u'|', QStringLiteral(" | ")))
+                                         .arg(edit.removed.size())))
+        return;
+    // Afterwards the node that followed the deleted one is selected, else
+    // the one before it, else its parent.
+    fplace = treeplace();
+    fplace.selected.clear();
+    fplace.candidates = deletesuccessors(node);
+    const int count = int(edit.removed.size());
+    fdocument->pushedit(QStringLiteral("Delete OID"), std::move(edit));
+    if (feditor->currentstate == TEditorState::entry && fdocument->indexof(feditor->current) < 0)
+        ShowEntry(TEditorState::none);
+    // The panel shows the node now selected.
+    if (selectednode() >= 0)
+        TreeviewChange(selectednode());
+    else
+        ShowEntry(TEditorState::none);
+    flashstatus(count == 1 ? QStringLiteral("1 entry deleted") : QStringLiteral("%1 entries deleted").arg(count));
     scheduleupdate();
 }
 
@@ -966,17 +1149,14 @@ void TForm1::rememberoidpath(const QString &file)
 
 void TForm1::newlibrary()
 {
-    filename.clear();
-    fbuilding = true;
-    fmodel->clear();
-    fbuilding = false;
-    oidlist.clear();
-    BuildTree();
+    freplacing = true;
+    fdocument->newlibrary();
+    freplacing = false;
     ShowEntry(TEditorState::none);
     updatetitle();
 }
 
-void TForm1::NewOIDFile1Click()
+void TForm1::newfile()
 {
     if (!AskSaveChanges())
         return;
@@ -984,7 +1164,7 @@ void TForm1::NewOIDFile1Click()
     scheduleupdate();
 }
 
-void TForm1::Open1Click()
+void TForm1::openfile()
 {
     if (!AskSaveChanges())
         return;
@@ -998,108 +1178,94 @@ void TForm1::Open1Click()
 void TForm1::LoadLibrary(const QString &file)
 {
     setstatustext(QStringLiteral("Loading..."));
-    fbuilding = true;
-    fmodel->clear();
-    fbuilding = false;
-    ShowEntry(TEditorState::none);
-    oidlist.clear();
     repaint();
     // Repaint only: a click during the load must not reach the library.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QString message;
-    try {
-        message = oidlist.loadfromfile(file);
-    } catch (const std::exception &e) {
-        message = loaderror(e);
-    }
+    // The file is read into a library of its own: one that cannot be read
+    // leaves the open library as it was.
+    freplacing = true;
+    const QString message = fdocument->open(file);
+    freplacing = false;
     if (!message.isEmpty()) {
-        // The refusal of a file that is no library does not say which file;
-        // started with a file name, the user would not know either.
-        const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
-        if (!message.contains(shown) && !message.contains(file))
-            message = shown + QStringLiteral(":\n") + message;
-        fdialogs->showinformation(message);
-        // Nothing unsaved is left to ask about: the library was emptied.
-        listchanged = false;
-        newlibrary();
+        showcount();
+        fdialogs->showwarning(message);
         scheduleupdate();
         return;
     }
-    BuildTree();
-    listchanged = false;
-    entrychanged = false;
-    filename = QFileInfo(file).absoluteFilePath();
+    feditor->entrychanged = false;
     updatetitle();
     ShowEntry(TEditorState::none);
     scheduleupdate();
 }
 
-bool TForm1::savelibrary(TOidFile &lib, const QString &file)
+bool TForm1::savelibrary(const QString &file)
 {
-    try {
-        lib.savetofile(file, false);
-        return true;
-    } catch (const std::exception &e) {
-        fdialogs->showerror(loaderror(e));
+    setstatustext(QStringLiteral("Saving..."));
+    repaint();
+    const QString error = fdocument->save(file);
+    if (!error.isEmpty()) {
+        showcount();
+        fdialogs->showerror(error);
         return false;
     }
+    updatetitle();
+    flashstatus(QStringLiteral("Saved to %1").arg(QDir::toNativeSeparators(file)));
+    return true;
 }
 
 void TForm1::applypending()
 {
-    if (currentstate == TEditorState::entry && current && entrychanged)
+    if (feditor->currentstate == TEditorState::entry && feditor->current && feditor->entrychanged)
         ChangesApplyActionExecute();
 }
 
-void TForm1::Save1Click()
+void TForm1::savefile()
 {
-    if (filename.isEmpty()) {
-        SaveAs1Click();
+    if (fdocument->filename.isEmpty()) {
+        savefileas();
         return;
     }
-    setstatustext(QStringLiteral("Saving..."));
-    repaint();
-    if (savelibrary(oidlist, filename))
-        listchanged = false;
-    setstatustext(QString());
+    savelibrary(fdocument->filename);
 }
 
-void TForm1::SaveAs1Click()
+void TForm1::savefileas()
 {
     applypending();
     const QString file = asklibraryname(oidpath, QString());
     if (file.isEmpty())
         return;
     rememberoidpath(file);
-    setstatustext(QStringLiteral("Saving..."));
-    repaint();
-    if (savelibrary(oidlist, file)) {
-        filename = file;
-        listchanged = false;
-        updatetitle();
-    }
-    setstatustext(QString());
+    savelibrary(file);
 }
 
-void TForm1::SaveToOrvane1Click()
+void TForm1::saveforserver()
 {
     if (orvanepath.isEmpty())
         return;
     applypending();
     const QString folder = orvanepath + QStringLiteral("snmplibs");
     QDir().mkpath(folder);
-    if (!filename.isEmpty()) {
-        savelibrary(oidlist, withseparator(folder) + QFileInfo(filename).fileName());
+    if (!fdocument->filename.isEmpty()) {
+        // A copy for the server: the library's own file and flag stay.
+        const QString target = withseparator(folder) + QFileInfo(fdocument->filename).fileName();
+        if (QFileInfo::exists(target)
+            && !fdialogs->askdestructive(QStringLiteral("The server has a library \"%1\" already.\nReplace it?")
+                                             .arg(QDir::toNativeSeparators(target))))
+            return;
+        setstatustext(QStringLiteral("Saving..."));
+        const QString error = fdocument->save(target, false);
+        if (!error.isEmpty()) {
+            showcount();
+            fdialogs->showerror(error);
+            return;
+        }
+        flashstatus(QStringLiteral("Saved for Orvane Network Monitor to %1").arg(QDir::toNativeSeparators(target)));
         return;
     }
     const QString file = asklibraryname(folder, QString());
     if (file.isEmpty())
         return;
-    if (savelibrary(oidlist, file)) {
-        filename = file;
-        listchanged = false;
-        updatetitle();
-    }
+    savelibrary(file);
 }
 
 void TForm1::POSaveActionExecute()
@@ -1116,32 +1282,26 @@ void TForm1::partialsave()
 {
     if (!FPartialActive)
         return;
-    const QString suggested = PartialFilepath + QStringLiteral("Partial ") + QFileInfo(filename).fileName();
+    const QString suggested = PartialFilepath + QStringLiteral("Partial ") + QFileInfo(fdocument->filename).fileName();
     // Before the first partial save of the run the dialog opens where the
     // library dialogs do, not in whatever folder the program was started from.
     const QString file = asklibraryname(oidpath, suggested);
     if (file.isEmpty())
         return;
     PartialFilepath = withseparator(QFileInfo(file).absolutePath());
-    partialoidlist.clear();
+    QList<const TOidData *> entries;
     for (int node = 0; node < fmodel->nodecount(); ++node) {
-        TOidData *e = fmodel->entry(node);
-        if (!e || fmodel->checkstate(node) != ncChecked)
-            continue;
-        auto *copy = new TOidData(*e);
-        partialoidlist.add(copy);
-        if (!copy->lookupname.isEmpty()) {
-            TZelProperty *table = partialoidlist.Lookups.getitem(copy->lookupname);
-            // Only read the full library's table: asking its map for a
-            // missing name would add an empty table to it.
-            if (oidlist.Lookups.IndexOf(copy->lookupname) >= 0)
-                table->Assign(*oidlist.Lookups.getitem(copy->lookupname));
-        }
+        const TOidData *e = fmodel->entry(node);
+        if (e && fmodel->checkstate(node) == ncChecked)
+            entries << e;
     }
-    const bool saved = savelibrary(partialoidlist, file);
-    partialoidlist.clear();
-    if (saved)
-        POCancelActionExecute();
+    const QString error = fdocument->savepartial(file, entries);
+    if (!error.isEmpty()) {
+        fdialogs->showerror(error);
+        return;
+    }
+    POCancelActionExecute();
+    flashstatus(QStringLiteral("Saved to %1").arg(QDir::toNativeSeparators(file)));
 }
 
 } // namespace oidwright

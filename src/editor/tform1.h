@@ -10,6 +10,8 @@
 
 #include "editor/teditordialogs.h"
 #include "editor/teditorsettings.h"
+#include "editor/tentryeditor.h"
+#include "editor/tlibrarydocument.h"
 #include "editor/tentryfields.h"
 #include "editor/tlibrarytree.h"
 #include "oidlibrary/toidfile.h"
@@ -35,10 +37,6 @@ namespace oidwright {
 
 class TGuardedSelectionModel;
 
-// What the editor panel shows: an existing entry, the blank form of an entry
-// to be created, or the disabled blank form.
-enum class TEditorState { entry, newentry, none };
-
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -55,13 +53,6 @@ public:
     // --- state (see the field names of the window's documentation) ---
     const QString aboutstring;   // program title line
     const QString captionstring; // window title prefix
-    TOidFile oidlist;            // the library being edited
-    TOidFile partialoidlist;     // scratch library of a partial save
-    QString filename;            // full path of the library's file; empty when never saved
-    bool listchanged = false;    // the library holds unsaved changes
-    bool entrychanged = false;   // the editor panel holds unapplied edits
-    TOidData *current = nullptr; // the entry shown when currentstate is entry
-    TEditorState currentstate = TEditorState::none;
     int findpos = -1;            // tree node where the last search stopped, -1 none
     bool FPartialActive = false; // partial selection mode is on
     QString PartialFilepath;     // folder of the last partial save, with separator
@@ -71,6 +62,13 @@ public:
     QString orvanepath;          // server's program folder with separator, or empty
     QString mibpath;             // start folder of the import dialog, with separator
     QString oidpath;             // start folder of the library dialogs, with separator
+
+    // The library, its file, changed flag and undo history.
+    TLibraryDocument &document() { return *fdocument; }
+    const TLibraryDocument &document() const { return *fdocument; }
+    // The entry panel's state: the entry shown, its state, unapplied edits.
+    TEntryEditor &editor() { return *feditor; }
+    const TEntryEditor &editor() const { return *feditor; }
 
     // The program's folder, with separator: $OIDWRIGHT_HOME when set (as for
     // oidwright-cli), else the executable's folder.
@@ -88,14 +86,19 @@ public:
     // Shows a text in the status bar's one field.
     void setstatustext(const QString &text);
     QString statustext() const;
-    // Sets the title to captionstring followed by filename.
+    // Shows a text in the status bar for a few seconds, then the count again.
+    void flashstatus(const QString &text);
+    // Shows "N OIDs in M Groups" for the tree.
+    void showcount();
+    // Sets the title to captionstring followed by the file name and the
+    // modified mark.
     void updatetitle();
     // Recomputes availability soon (when the event loop is idle).
     void scheduleupdate();
 
     // --- main window ---
     bool AskSaveChanges();
-    void ActionList1Update();
+    void updateactions();
     // --- tree ---
     void BuildTree();
     bool TreeviewChanging(int node);
@@ -106,10 +109,28 @@ public:
     // panel's entry again with its new values unless it holds unapplied
     // edits, and selects that entry's node.
     void refreshshownentry();
+    // The tree's expanded nodes and selected node by their paths, and
+    // putting them back after a rebuild where those nodes still exist.
+    struct TTreePlace {
+        QStringList expanded; // paths of expanded nodes
+        QString selected;     // path of the selected node, empty for none
+        QStringList candidates; // tried in order when `selected` is gone
+        bool valid = false;
+    };
+    TTreePlace treeplace() const;
+    void restoretreeplace(const TTreePlace &place);
+    // Selects the node of `path` (unless `exact`, else its nearest existing
+    // ancestor) without the change guard; false when no such node exists.
+    bool selectpath(const QString &path, bool exact = false);
+    // Paths of the nodes to select after `node` is deleted, best first.
+    QStringList deletesuccessors(int node) const;
     // --- editor panel ---
     void ShowEntry(TEditorState state, TOidData *entry = nullptr);
-    // Copies the form into `entry`, or into a new entry when null; returns it.
+    // Copies the form into `entry`, or into a new entry when null, as one
+    // undoable step; returns the entry, or nullptr (after a message) when
+    // the form holds no entry that can be stored.
     TOidData *StoreEntry(TOidData *entry);
+
     void MarkEntryChanged();
     void ShowLookup();
     // The values the panel's controls hold now, and filling them.
@@ -124,62 +145,66 @@ public:
     void ImportStatus(const void *sender, const QString &text);
 
 public slots:
-    void NewOIDFile1Click();
-    void Open1Click();
-    void Save1Click();
-    void SaveAs1Click();
-    void SaveToOrvane1Click();
+    void newfile();
+    void openfile();
+    void savefile();
+    void savefileas();
+    void saveforserver();
     void POPrepareActionExecute();
     void POAllActionExecute();
     void PONoneActionExecute();
     void POCancelActionExecute();
     void POSaveActionExecute();
     void MenuSavePartialActionExecute();
-    void EncryptedClick();
-    void Exit1Click();
-    void Add1Click();
-    void Delete1Click();
+    void encryptedtoggled();
+    void exitprogram();
+    void undo();
+    void redo();
+    void addoid();
+    void deleteoid();
     void ChangesApplyActionExecute();
     void ChangesCancelActionExecute();
     void TreeviewCheckBoxClick(int node);
     // Other features' commands (bodies in files of their own).
-    void MIB1Click();
+    void importmibfiles();
     // Imports files as one run, as if chosen in the import dialog (drops).
     void ImportFiles(const QStringList &files);
-    void ShowLog1Click();
-    void About1Click();
+    void showimportlog();
+    void aboutbox();
     void FindActionExecute();
     void FindNextActionExecute();
     void FindPreviousActionExecute();
-    void Findreplace1Click();
-    void WritetoHTML1Click();
-    void Help2Click();
+    void replacetext();
+    void writehtml();
+    void showhelp();
 
 public:
     // --- widgets (object names equal the member names) ---
     QMenu *FileMenu = nullptr;
     QMenu *EditMenu = nullptr;
     QMenu *HelpMenu = nullptr;
-    QAction *NewOIDFile1 = nullptr;
-    QAction *Open1 = nullptr;
-    QAction *Save1 = nullptr;
-    QAction *SaveAs1 = nullptr;
-    QAction *SaveToOrvane1 = nullptr;
-    QAction *WritetoHTML1 = nullptr;
+    QAction *NewAction = nullptr;
+    QAction *OpenAction = nullptr;
+    QAction *SaveAction = nullptr;
+    QAction *SaveAsAction = nullptr;
+    QAction *SaveForServerAction = nullptr;
+    QAction *WriteHtmlAction = nullptr;
     QAction *POPrepareAction = nullptr;
     QAction *MenuSavePartialAction = nullptr;
-    QAction *MIB1 = nullptr;
-    QAction *ShowLog1 = nullptr;
-    QAction *Encrypted = nullptr;
-    QAction *Exit1 = nullptr;
-    QAction *Add1 = nullptr;
-    QAction *Delete1 = nullptr;
+    QAction *ImportMibAction = nullptr;
+    QAction *ShowLogAction = nullptr;
+    QAction *EncryptedAction = nullptr;
+    QAction *ExitAction = nullptr;
+    QAction *UndoAction = nullptr;
+    QAction *RedoAction = nullptr;
+    QAction *AddOidAction = nullptr;
+    QAction *DeleteOidAction = nullptr;
     QAction *FindAction = nullptr;
     QAction *FindNextAction = nullptr;
     QAction *FindPreviousAction = nullptr;
-    QAction *Findreplace1 = nullptr;
-    QAction *Help2 = nullptr;
-    QAction *About1 = nullptr;
+    QAction *ReplaceAction = nullptr;
+    QAction *HelpAction = nullptr;
+    QAction *AboutAction = nullptr;
 
     QSplitter *Splitter = nullptr;
     QTreeView *Treeview = nullptr;
@@ -224,8 +249,13 @@ private:
     void createmenus();
     void createcontrols();
     void newlibrary();
-    // Saves the library; false (after an error box) when writing failed.
-    bool savelibrary(TOidFile &lib, const QString &file);
+    // Saves the library as its file; false (after an error box) when writing failed.
+    bool savelibrary(const QString &file);
+    // The document's signals: the tree lets go of the entries before a
+    // change, and is rebuilt where the user was after it.
+    void libraryabouttochange();
+    void librarychanged();
+
     // Runs "Apply" when an existing entry has unapplied edits.
     void applypending();
     // Selects the node of the entry the panel shows, without the change
@@ -238,13 +268,18 @@ private:
     TFileDialogSetup librarysetup(const QString &startfolder) const;
     void rememberoidpath(const QString &file);
 
+    TLibraryDocument *fdocument = nullptr;
+    std::unique_ptr<TEntryEditor> feditor;
     std::unique_ptr<TEditorDialogs> fdialogs;
     std::unique_ptr<TEditorSettings> fsettings;
     TLibraryTreeModel *fmodel = nullptr;
     TGuardedSelectionModel *fselection = nullptr;
     QTimer *fidle = nullptr;
+    QTimer *fstatustimer = nullptr; // ends a passing status text
     bool fbuilding = false; // selection notifications stopped
     bool ffilling = false;  // the form is filled by the program, not edited
+    bool freplacing = false; // a new library replaces the open one: no place to keep
+    TTreePlace fplace;       // where the user was before the running change
 };
 
 } // namespace oidwright

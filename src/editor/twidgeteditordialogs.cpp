@@ -68,6 +68,19 @@ void TWidgetEditorDialogs::showerror(const QString &text)
     QMessageBox::critical(fparent, boxtitle, text);
 }
 
+void TWidgetEditorDialogs::showwarning(const QString &text)
+{
+    QMessageBox::warning(fparent, boxtitle, text);
+}
+
+bool TWidgetEditorDialogs::askdestructive(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, boxtitle, text, QMessageBox::Yes | QMessageBox::No, fparent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString TWidgetEditorDialogs::chooseopenfile(const TFileDialogSetup &setup)
 {
     QFileDialog d(fparent);

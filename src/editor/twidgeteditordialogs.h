@@ -15,6 +15,8 @@ public:
     TAnswer askconfirmation(const QString &text) override;
     void showinformation(const QString &text) override;
     void showerror(const QString &text) override;
+    void showwarning(const QString &text) override;
+    bool askdestructive(const QString &text) override;
     QString chooseopenfile(const TFileDialogSetup &setup) override;
     QStringList chooseopenfiles(const TFileDialogSetup &setup) override;
     QString choosesavefile(const TFileDialogSetup &setup) override;

@@ -212,6 +212,30 @@ void TOidFile::insert(int index, TOidData *item)
     findexvalid = false;
 }
 
+void TOidFile::insertall(const std::vector<std::pair<int, TOidData *>> &items)
+{
+    if (items.empty())
+        return;
+    compact();
+    QList<TOidData *> merged;
+    merged.reserve(fslots.size() + qsizetype(items.size()));
+    qsizetype from = 0;
+    for (const auto &[index, item] : items) {
+        if (!item)
+            continue;
+        if (TOidFile *holder = item->fholder.library; holder && holder != this)
+            holder->release(item);
+        while (merged.size() < index && from < fslots.size())
+            merged.append(fslots.at(from++));
+        item->fholder.library = this;
+        merged.append(item);
+    }
+    while (from < fslots.size())
+        merged.append(fslots.at(from++));
+    fslots = std::move(merged);
+    findexvalid = false;
+}
+
 void TOidFile::Delete(int index)
 {
     if (index < 0 || index >= count())
@@ -232,6 +256,25 @@ void TOidFile::clear()
     findex.clear();
     findexvalid = true;
     Lookups.Clear();
+}
+
+void TOidFile::takeall(TOidFile &other)
+{
+    if (&other == this)
+        return;
+    clear();
+    other.compact();
+    fslots = std::move(other.fslots);
+    other.fslots.clear();
+    other.fholes = 0;
+    for (TOidData *e : std::as_const(fslots))
+        e->fholder.library = this;
+    findex = std::move(other.findex);
+    findexvalid = other.findexvalid;
+    other.findex.clear();
+    other.findexvalid = true;
+    Lookups.Assign(other.Lookups);
+    other.Lookups.Clear();
 }
 
 void TOidFile::sort()

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TOidFile {
 public:
@@ -50,11 +52,20 @@ public:
     // Takes ownership of `item` and puts it at `index` (clamped to
     // 0..count()), without looking for a same-named entry.
     void insert(int index, TOidData *item);
+    // Takes ownership of the items (held by no library, or by another one)
+    // and puts each at its position in the resulting list; positions must
+    // be ascending (each clamped to the end).
+    // One pass over the list, whatever the number of items.
+    void insertall(const std::vector<std::pair<int, TOidData *>> &items);
     // Frees the entry at `index` and removes it; any other index does nothing.
     void Delete(int index);
     void deleteentry(int index) { Delete(index); }
     // Frees every entry and every lookup table; the statistics stay.
     void clear();
+    // Frees what this library holds, then takes every entry of `other` (in
+    // its order, without copying) and a copy of its lookup tables; `other`
+    // is left empty. The statistics and channels of both stay.
+    void takeall(TOidFile &other);
     // Orders the entries by name, comparing UTF-16 code units.
     void sort();
     // The last entry whose name equals `name` after Unicode lower-casing of

@@ -48,6 +48,13 @@ struct TRecordingDialogs : oidwright::TEditorDialogs {
     oidwright::TAnswer askconfirmation(const QString &text) override { confirmations << text; return next(); }
     void showinformation(const QString &text) override { informations << text; }
     void showerror(const QString &text) override { errors << text; }
+    QStringList shownwarnings, destructive; // warning boxes; questions whose default is No
+    void showwarning(const QString &text) override { shownwarnings << text; }
+    bool askdestructive(const QString &text) override
+    {
+        destructive << text;
+        return next() == oidwright::TAnswer::yes;
+    }
     QString chooseopenfile(const oidwright::TFileDialogSetup &setup) override
     {
         opendialogs.push_back(setup);
@@ -135,7 +142,7 @@ protected:
     // Puts the names into the window's library and rebuilds the tree.
     void library(const QStringList &names)
     {
-        fill(form->oidlist, names);
+        fill(form->document().oidlist, names);
         form->BuildTree();
         idle();
     }

@@ -37,12 +37,13 @@ QStringList namesin(const QString &file)
 
 class FileCommands : public WindowTest {};
 
-TEST_F(FileCommands, FirstStartUsesTheProgramFolderAndHidesTheServerCommand)
+TEST_F(FileCommands, FirstStartUsesTheProgramAndHomeFoldersAndHidesTheServerCommand)
 {
     EXPECT_EQ(form->mibpath, TForm1::programfolder());
-    EXPECT_EQ(form->oidpath, TForm1::programfolder());
+    // The library dialogs never start in the program's folder.
+    EXPECT_EQ(form->oidpath, QDir::homePath() + u'/');
     EXPECT_EQ(form->orvanepath, QString());
-    EXPECT_FALSE(form->SaveToOrvane1->isVisible());
+    EXPECT_FALSE(form->SaveForServerAction->isVisible());
     EXPECT_FALSE(QFileInfo::exists(importerini())); // reading creates nothing
 }
 
@@ -56,30 +57,32 @@ TEST_F(FileCommands, SettingsAreReadWithSeparators)
     }
     makeform();
     EXPECT_EQ(form->oidpath, QStringLiteral("/libs/"));
-    // The key exists without "mibpath": the bare separator.
-    EXPECT_EQ(form->mibpath, QStringLiteral("/"));
+    // The key exists without "mibpath" (it holds the window's size, say):
+    // the program's folder, not the bare separator.
+    EXPECT_EQ(form->mibpath, TForm1::programfolder());
     EXPECT_EQ(form->orvanepath, QStringLiteral("/opt/orvane/"));
-    EXPECT_TRUE(form->SaveToOrvane1->isVisible());
+    EXPECT_TRUE(form->SaveForServerAction->isVisible());
 }
 
 TEST_F(FileCommands, OpenLoadsRemembersFolderAndTitles)
 {
     const QString file = libraryfile("lib.oidlib", {"A|G|x", "A|G|y"});
     dialogs->files = {file};
-    form->Open1->trigger();
+    form->OpenAction->trigger();
     ASSERT_EQ(dialogs->opendialogs.size(), 1u);
     EXPECT_EQ(dialogs->opendialogs[0].filters, QStringList{"Zelquor SNMP Library (*.oidlib)"});
-    EXPECT_EQ(dialogs->opendialogs[0].startfolder, TForm1::programfolder());
-    EXPECT_EQ(form->filename, file);
-    EXPECT_EQ(form->windowTitle(), caption + file);
+    EXPECT_EQ(dialogs->opendialogs[0].startfolder, QDir::homePath() + u'/');
+    EXPECT_EQ(form->document().filename, file);
+    EXPECT_EQ(form->windowTitle(), caption + file + "[*]");
+    EXPECT_FALSE(form->isWindowModified());
     EXPECT_EQ(form->statustext(), QStringLiteral("2 OIDs in 1 Groups"));
     EXPECT_EQ(form->oidpath, dir.path() + u'/');
     EXPECT_EQ(QSettings(importerini(), QSettings::IniFormat).value("oidpath").toString(), dir.path() + u'/');
-    EXPECT_FALSE(form->listchanged);
-    EXPECT_EQ(form->currentstate, TEditorState::none);
+    EXPECT_FALSE(form->document().changed());
+    EXPECT_EQ(form->editor().currentstate, TEditorState::none);
 }
 
-TEST_F(FileCommands, RefusedOrUnreadableLibraryLeavesAnEmptyOne)
+TEST_F(FileCommands, RefusedOrUnreadableLibraryLeavesTheOpenOne)
 {
     struct tcase {
         const char *what;
@@ -94,7 +97,9 @@ TEST_F(FileCommands, RefusedOrUnreadableLibraryLeavesAnEmptyOne)
         SCOPED_TRACE(c.what);
         makeform();
         library({"A|G|x"});
-        form->filename = path("old.oidlib");
+        form->document().filename = path("old.oidlib");
+        form->document().setchanged(true);
+        form->updatetitle();
         const QString file = path("lib.oidlib");
         QFile::remove(file);
         if (!c.content.isEmpty()) {
@@ -103,14 +108,18 @@ TEST_F(FileCommands, RefusedOrUnreadableLibraryLeavesAnEmptyOne)
             f.write(c.content);
         }
         form->LoadLibrary(file);
-        ASSERT_EQ(dialogs->informations.size(), 1);
-        EXPECT_TRUE(dialogs->informations[0].contains(c.message)) << dialogs->informations[0].toStdString();
+        // A warning box, not an information.
+        ASSERT_EQ(dialogs->shownwarnings.size(), 1);
+        EXPECT_TRUE(dialogs->informations.isEmpty());
+        EXPECT_TRUE(dialogs->shownwarnings[0].contains(c.message)) << dialogs->shownwarnings[0].toStdString();
         // Every refusal names the file.
-        EXPECT_TRUE(dialogs->informations[0].contains(file)) << dialogs->informations[0].toStdString();
-        EXPECT_EQ(form->oidlist.count(), 0);
-        EXPECT_EQ(form->filename, QString());
-        EXPECT_EQ(form->windowTitle(), caption);
-        EXPECT_EQ(form->statustext(), QStringLiteral("0 OIDs in 0 Groups"));
+        EXPECT_TRUE(dialogs->shownwarnings[0].contains(file)) << dialogs->shownwarnings[0].toStdString();
+        // The open library, its file and its unsaved changes stay.
+        EXPECT_EQ(names(form->document().oidlist), QStringList{"A|G|x"});
+        EXPECT_EQ(form->document().filename, path("old.oidlib"));
+        EXPECT_TRUE(form->document().changed());
+        EXPECT_EQ(form->windowTitle(), caption + path("old.oidlib") + "[*]");
+        EXPECT_EQ(form->statustext(), QStringLiteral("1 OIDs in 1 Groups"));
         EXPECT_TRUE(dialogs->warnings.isEmpty());
     }
 }
@@ -119,91 +128,92 @@ TEST_F(FileCommands, StartFileIsOpened)
 {
     const QString file = libraryfile("start.oidlib", {"A|G|x"});
     form->openstartfile({"oidwright", file});
-    EXPECT_EQ(form->windowTitle(), caption + file);
-    EXPECT_EQ(form->oidlist.count(), 1);
+    EXPECT_EQ(form->windowTitle(), caption + file + "[*]");
+    EXPECT_EQ(form->document().oidlist.count(), 1);
     makeform();
     form->openstartfile({"oidwright", path("nothere.oidlib")});
-    EXPECT_EQ(dialogs->informations.size(), 1);
-    EXPECT_EQ(form->oidlist.count(), 0);
+    EXPECT_EQ(dialogs->shownwarnings.size(), 1);
+    EXPECT_EQ(form->document().oidlist.count(), 0);
 }
 
 TEST_F(FileCommands, UnsavedChangesGuardOpen)
 {
     const QString other = libraryfile("other.oidlib", {"B|H|y"});
     library({"A|G|x"});
-    form->listchanged = true;
+    form->document().setchanged(true);
 
     dialogs->answers = {TAnswer::cancel};
     dialogs->files = {other};
-    form->Open1->trigger();
+    form->OpenAction->trigger();
     EXPECT_EQ(dialogs->warnings, QStringList{unsaved});
     EXPECT_TRUE(dialogs->opendialogs.empty());
-    EXPECT_EQ(names(form->oidlist), QStringList{"A|G|x"});
-    EXPECT_TRUE(form->listchanged);
+    EXPECT_EQ(names(form->document().oidlist), QStringList{"A|G|x"});
+    EXPECT_TRUE(form->document().changed());
 
     // Yes without a file name: the save dialog first; cancelled, nothing goes on.
     dialogs->answers = {TAnswer::yes};
     dialogs->files.clear();
-    form->Open1->trigger();
+    form->OpenAction->trigger();
     EXPECT_EQ(dialogs->savedialogs.size(), 1u);
     EXPECT_TRUE(dialogs->opendialogs.empty());
-    EXPECT_TRUE(form->listchanged);
+    EXPECT_TRUE(form->document().changed());
 
     // No: discards and goes on.
     dialogs->answers = {TAnswer::no};
     dialogs->files = {other};
-    form->Open1->trigger();
-    EXPECT_EQ(names(form->oidlist), QStringList{"B|H|y"});
+    form->OpenAction->trigger();
+    EXPECT_EQ(names(form->document().oidlist), QStringList{"B|H|y"});
 }
 
 TEST_F(FileCommands, CloseAsksWithExitingWords)
 {
     library({"A|G|x"});
-    form->listchanged = true;
+    form->document().setchanged(true);
     dialogs->answers = {TAnswer::cancel};
     EXPECT_FALSE(form->close());
     EXPECT_EQ(dialogs->warnings,
               QStringList{"Your latest changes have not been saved yet.\n\rDo you want to save them before exiting?"});
     // "Exit" closes the same way.
     dialogs->answers = {TAnswer::no};
-    form->Exit1->trigger();
+    form->ExitAction->trigger();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(dialogs->warnings.size(), 2);
-    EXPECT_FALSE(form->listchanged);
+    EXPECT_FALSE(form->document().changed());
 }
 
 TEST_F(FileCommands, SaveOnANeverSavedLibraryAsksForANameAndAddsTheExtension)
 {
     library({"A|G|x"});
-    form->listchanged = true;
+    form->document().setchanged(true);
     dialogs->files = {path("typed")};
-    form->Save1->trigger();
+    form->SaveAction->trigger();
     ASSERT_EQ(dialogs->savedialogs.size(), 1u);
     EXPECT_EQ(dialogs->savedialogs[0].defaultsuffix, QStringLiteral("oidlib"));
-    EXPECT_EQ(form->filename, path("typed.oidlib"));
-    EXPECT_EQ(form->windowTitle(), caption + path("typed.oidlib"));
-    EXPECT_FALSE(form->listchanged);
+    EXPECT_EQ(form->document().filename, path("typed.oidlib"));
+    EXPECT_EQ(form->windowTitle(), caption + path("typed.oidlib") + "[*]");
+    EXPECT_FALSE(form->document().changed());
     EXPECT_EQ(namesin(path("typed.oidlib")), QStringList{"A|G|x"});
-    EXPECT_EQ(form->statustext(), QString());
+    // Briefly where it went (then the count again).
+    EXPECT_EQ(form->statustext(), QStringLiteral("Saved to ") + path("typed.oidlib"));
     EXPECT_EQ(QSettings(importerini(), QSettings::IniFormat).value("oidpath").toString(), dir.path() + u'/');
 }
 
 TEST_F(FileCommands, SaveWithANameLeavesPendingEditsInThePanel)
 {
     library({"A|G|x"});
-    form->filename = path("lib.oidlib");
+    form->document().filename = path("lib.oidlib");
     form->selectnode(node("A|G|x"));
     form->OidEdit->setText(QStringLiteral("1.2.3"));
     form->MarkEntryChanged();
-    form->Save1->trigger();
+    form->SaveAction->trigger();
     EXPECT_TRUE(dialogs->savedialogs.empty());
-    EXPECT_TRUE(form->entrychanged);
+    EXPECT_TRUE(form->editor().entrychanged);
     EXPECT_EQ(form->OidEdit->text(), QStringLiteral("1.2.3"));
     EXPECT_FALSE(bytes(path("lib.oidlib")).contains("1.2.3"));
     // Save As applies them first.
     dialogs->files = {path("as.oidlib")};
-    form->SaveAs1->trigger();
-    EXPECT_FALSE(form->entrychanged);
+    form->SaveAsAction->trigger();
+    EXPECT_FALSE(form->editor().entrychanged);
     EXPECT_TRUE(bytes(path("as.oidlib")).contains("1.2.3"));
 }
 
@@ -222,26 +232,26 @@ TEST_F(FileCommands, FailedSaveKeepsLibraryStateAndOldFile)
         f.write("old content");
     }
     library({"A|G|x"});
-    form->filename = file;
+    form->document().filename = file;
     form->updatetitle();
-    form->listchanged = true;
-    form->Save1->trigger();
+    form->document().setchanged(true);
+    form->SaveAction->trigger();
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains(file)) << dialogs->errors[0].toStdString();
-    EXPECT_TRUE(form->listchanged);
-    EXPECT_EQ(form->filename, file);
-    EXPECT_EQ(names(form->oidlist), QStringList{"A|G|x"});
+    EXPECT_TRUE(form->document().changed());
+    EXPECT_EQ(form->document().filename, file);
+    EXPECT_EQ(names(form->document().oidlist), QStringList{"A|G|x"});
     EXPECT_EQ(bytes(file), QByteArray("old content"));
-    EXPECT_EQ(form->statustext(), QString());
+    EXPECT_EQ(form->statustext(), QStringLiteral("1 OIDs in 1 Groups"));
 
     // Save As into a folder that does not exist: the window's file and
     // title stay those of the old file.
     dialogs->files = {path("no/such/folder/x.oidlib")};
-    form->SaveAs1->trigger();
+    form->SaveAsAction->trigger();
     EXPECT_EQ(dialogs->errors.size(), 2);
-    EXPECT_EQ(form->filename, file);
-    EXPECT_EQ(form->windowTitle(), caption + file);
-    EXPECT_TRUE(form->listchanged);
+    EXPECT_EQ(form->document().filename, file);
+    EXPECT_EQ(form->windowTitle(), caption + file + "[*]");
+    EXPECT_TRUE(form->document().changed());
 
     // Closing after a failed save that was asked for stays open.
     dialogs->answers = {TAnswer::yes};
@@ -259,26 +269,27 @@ TEST_F(FileCommands, SaveForTheServerBesideAnExistingFile)
     const QString file = libraryfile("my.oidlib", {"A|G|x"});
     form->LoadLibrary(file);
     idle();
-    form->listchanged = true;
-    form->SaveToOrvane1->trigger();
+    form->document().setchanged(true);
+    form->SaveForServerAction->trigger();
     EXPECT_EQ(namesin(path("orvane/snmplibs/my.oidlib")), QStringList{"A|G|x"});
-    EXPECT_EQ(form->filename, file);
-    EXPECT_EQ(form->windowTitle(), caption + file);
-    EXPECT_TRUE(form->listchanged);
+    EXPECT_EQ(form->document().filename, file);
+    EXPECT_EQ(form->windowTitle(), caption + file + "[*]");
+    EXPECT_EQ(form->statustext(), "Saved for Orvane Network Monitor to " + path("orvane/snmplibs/my.oidlib"));
+    EXPECT_TRUE(form->document().changed());
     EXPECT_TRUE(dialogs->savedialogs.empty());
 
     // Without a file name: asked in snmplibs; from then on that is the file.
-    form->NewOIDFile1->trigger(); // answered cancel: nothing happens
+    form->NewAction->trigger(); // answered cancel: nothing happens
     dialogs->answers = {TAnswer::no};
-    form->NewOIDFile1->trigger();
+    form->NewAction->trigger();
     library({"B|H|y"});
     dialogs->files = {path("orvane/snmplibs/new")};
-    form->SaveToOrvane1->trigger();
+    form->SaveForServerAction->trigger();
     ASSERT_EQ(dialogs->savedialogs.size(), 1u);
     EXPECT_EQ(dialogs->savedialogs[0].startfolder, path("orvane/snmplibs"));
-    EXPECT_EQ(form->filename, path("orvane/snmplibs/new.oidlib"));
-    EXPECT_FALSE(form->listchanged);
-    EXPECT_EQ(form->oidpath, TForm1::programfolder());
+    EXPECT_EQ(form->document().filename, path("orvane/snmplibs/new.oidlib"));
+    EXPECT_FALSE(form->document().changed());
+    EXPECT_EQ(form->oidpath, QDir::homePath() + u'/');
 }
 
 TEST_F(FileCommands, PartialSaveWritesCheckedEntriesAndSharedTablesOnce)
@@ -308,7 +319,7 @@ TEST_F(FileCommands, PartialSaveWritesCheckedEntriesAndSharedTablesOnce)
     EXPECT_EQ(namesin(written), (QStringList{"A|G|x", "A|G|y"}));
     EXPECT_EQ(bytes(written).count("<shared"), 1);
     EXPECT_FALSE(form->FPartialActive);
-    EXPECT_EQ(form->filename, file);
+    EXPECT_EQ(form->document().filename, file);
     EXPECT_EQ(form->PartialFilepath, path("part") + u'/');
 
     // The next suggestion starts in the last partial folder; no box checked

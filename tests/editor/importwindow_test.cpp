@@ -57,13 +57,13 @@ bool hasentryof(const TOidFile &lib, const QString &module)
 TEST_F(ImportWindow, CancelledDialogImportsNothing)
 {
     form->mibpath = QStringLiteral("/somewhere/");
-    form->MIB1Click();
+    form->importmibfiles();
     ASSERT_EQ(dialogs->opendialogs.size(), 1u);
     const TFileDialogSetup &setup = dialogs->opendialogs[0];
     EXPECT_EQ(setup.startfolder, QStringLiteral("/somewhere/"));
     EXPECT_EQ(setup.filters, mibfiledialogsetup(QString()).filters);
     EXPECT_EQ(setup.defaultsuffix, QStringLiteral("mib"));
-    EXPECT_FALSE(form->listchanged);
+    EXPECT_FALSE(form->document().changed());
     EXPECT_EQ(form->mibpath, QStringLiteral("/somewhere/"));
 }
 
@@ -82,10 +82,10 @@ TEST_F(ImportWindow, ImportWithAParseErrorAnsweredSkip)
     tmodalanswerer answerer([&](QWidget *w) {
         if (auto *dialog = qobject_cast<Tperror *>(w)) {
             // The run is going on: the main window takes no commands.
-            form->MIB1Click();
+            form->importmibfiles();
             during.secondimport = dialogs->opendialogs.size() != opened;
             QTest::keyClick(form->Treeview, Qt::Key_X, Qt::ControlModifier); // "Delete OID"
-            during.deleted = !hasentryof(form->oidlist, QStringLiteral("KEEP-MIB"));
+            during.deleted = !hasentryof(form->document().oidlist, QStringLiteral("KEEP-MIB"));
             form->close();
             during.closed = !form->isVisible() || !dialogs->warnings.isEmpty();
             dialog->SkipButton->click();
@@ -98,7 +98,7 @@ TEST_F(ImportWindow, ImportWithAParseErrorAnsweredSkip)
         }
         return false;
     });
-    form->MIB1Click();
+    form->importmibfiles();
     ASSERT_EQ(dialogs->opendialogs.size(), opened);
     EXPECT_FALSE(during.secondimport);
     EXPECT_FALSE(during.deleted);
@@ -112,13 +112,13 @@ TEST_F(ImportWindow, ImportWithAParseErrorAnsweredSkip)
 
     // Entries of the first and third file joined those already there; the
     // tree shows them and the panel shows nothing.
-    EXPECT_TRUE(hasentryof(form->oidlist, QStringLiteral("KEEP-MIB")));
-    EXPECT_TRUE(hasentryof(form->oidlist, QStringLiteral("ZQ-ONE-MIB")));
-    EXPECT_FALSE(hasentryof(form->oidlist, QStringLiteral("ZQ-TWO-MIB")));
-    EXPECT_TRUE(hasentryof(form->oidlist, QStringLiteral("ZQ-THREE-MIB")));
-    EXPECT_EQ(form->treemodel().namecount(), form->oidlist.count());
-    EXPECT_TRUE(form->listchanged);
-    EXPECT_EQ(form->currentstate, TEditorState::none);
+    EXPECT_TRUE(hasentryof(form->document().oidlist, QStringLiteral("KEEP-MIB")));
+    EXPECT_TRUE(hasentryof(form->document().oidlist, QStringLiteral("ZQ-ONE-MIB")));
+    EXPECT_FALSE(hasentryof(form->document().oidlist, QStringLiteral("ZQ-TWO-MIB")));
+    EXPECT_TRUE(hasentryof(form->document().oidlist, QStringLiteral("ZQ-THREE-MIB")));
+    EXPECT_EQ(form->treemodel().namecount(), form->document().oidlist.count());
+    EXPECT_TRUE(form->document().changed());
+    EXPECT_EQ(form->editor().currentstate, TEditorState::none);
     EXPECT_EQ(form->fcurrentmibfile, QStringLiteral("ZQ-THREE-MIB.mib"));
     const QString folder = QFileInfo(mib("ZQ-ONE-MIB.mib")).absolutePath() + u'/';
     EXPECT_EQ(form->mibpath, folder);
@@ -126,8 +126,8 @@ TEST_F(ImportWindow, ImportWithAParseErrorAnsweredSkip)
 
     // "Show Import Log..." shows the outcome and the run's status lines, not
     // the summary.
-    EXPECT_TRUE(form->ShowLog1->isEnabled());
-    form->ShowLog1Click();
+    EXPECT_TRUE(form->ShowLogAction->isEnabled());
+    form->showimportlog();
     Tlogwindow *log = logwindow();
     ASSERT_NE(log, nullptr);
     EXPECT_TRUE(log->isVisible());
@@ -143,12 +143,12 @@ TEST_F(ImportWindow, ImportWithAParseErrorAnsweredSkip)
 
 TEST_F(ImportWindow, ShowImportLogIsUnavailableBeforeAnyImport)
 {
-    EXPECT_FALSE(form->ShowLog1->isEnabled());
-    form->ShowLog1Click();
+    EXPECT_FALSE(form->ShowLogAction->isEnabled());
+    form->showimportlog();
     EXPECT_TRUE(logwindow() == nullptr || !logwindow()->isVisible());
     // A cancelled import dialog is no import either.
-    form->MIB1Click();
-    EXPECT_FALSE(form->ShowLog1->isEnabled());
+    form->importmibfiles();
+    EXPECT_FALSE(form->ShowLogAction->isEnabled());
 }
 
 TEST(DroppedMibFiles, FilesAsTheyAreAndTheMibFilesOfFolders)
@@ -196,14 +196,14 @@ TEST_F(ImportWindow, DroppedFolderIsImportedAsOneRun)
     QCoreApplication::sendEvent(form.get(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     // The import starts once the drop has ended.
-    EXPECT_FALSE(hasentryof(form->oidlist, QStringLiteral("ZQ-ONE-MIB")));
-    QTRY_VERIFY(hasentryof(form->oidlist, QStringLiteral("ZQ-THREE-MIB")));
-    EXPECT_TRUE(hasentryof(form->oidlist, QStringLiteral("ZQ-ONE-MIB")));
+    EXPECT_FALSE(hasentryof(form->document().oidlist, QStringLiteral("ZQ-ONE-MIB")));
+    QTRY_VERIFY(hasentryof(form->document().oidlist, QStringLiteral("ZQ-THREE-MIB")));
+    EXPECT_TRUE(hasentryof(form->document().oidlist, QStringLiteral("ZQ-ONE-MIB")));
     EXPECT_TRUE(summary.startsWith(QStringLiteral("Imported 2 of 2 files; 0 failed, 0 cancelled\n")));
     EXPECT_TRUE(dialogs->opendialogs.empty());
     EXPECT_EQ(form->mibpath, QDir(dir.path()).absolutePath() + u'/');
-    EXPECT_TRUE(form->ShowLog1->isEnabled());
-    EXPECT_TRUE(form->listchanged);
+    EXPECT_TRUE(form->ShowLogAction->isEnabled());
+    EXPECT_TRUE(form->document().changed());
 }
 
 TEST_F(ImportWindow, DropWithoutMibFilesSaysSo)
@@ -215,8 +215,8 @@ TEST_F(ImportWindow, DropWithoutMibFilesSaysSo)
     QCoreApplication::sendEvent(form.get(), &drop);
     QTRY_COMPARE(dialogs->informations.size(), 1);
     EXPECT_EQ(dialogs->informations.value(0), QString::fromLatin1(nomibfilesdropped));
-    EXPECT_FALSE(form->ShowLog1->isEnabled());
-    EXPECT_FALSE(form->listchanged);
+    EXPECT_FALSE(form->ShowLogAction->isEnabled());
+    EXPECT_FALSE(form->document().changed());
 }
 
 TEST_F(ImportWindow, AboutShowsTheTitleLine)
@@ -230,7 +230,7 @@ TEST_F(ImportWindow, AboutShowsTheTitleLine)
         about->Button1->click();
         return true;
     });
-    form->About1Click();
+    form->aboutbox();
     EXPECT_EQ(answerer.fseen.value(0), QStringLiteral("About Oidwright for Orvane Network Monitor"));
     EXPECT_TRUE(label.contains(form->aboutstring));
     EXPECT_EQ(form->findChild<TAboutdlg *>(), nullptr);

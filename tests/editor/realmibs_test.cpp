@@ -34,9 +34,9 @@ protected:
             GTEST_SKIP() << "no shared MIBs at " << SHARED_MIBS;
         WindowTest::SetUp();
         const QString program = QDir(projectfolder).absolutePath() + u'/';
-        ASSERT_TRUE(importfrommib(form->oidlist, mib, QFileInfo(mib).absolutePath() + u'/', program + "stdmib/",
+        ASSERT_TRUE(importfrommib(form->document().oidlist, mib, QFileInfo(mib).absolutePath() + u'/', program + "stdmib/",
                                   program));
-        ASSERT_GT(form->oidlist.count(), 1000);
+        ASSERT_GT(form->document().oidlist.count(), 1000);
         form->BuildTree();
         idle();
     }
@@ -56,16 +56,16 @@ TEST_F(RealMibs, EveryEntryHasItsNodeUnderItsOwnPath)
         }
     }
     EXPECT_EQ(carried, m.namecount());
-    EXPECT_LE(carried, form->oidlist.count());
+    EXPECT_LE(carried, form->document().oidlist.count());
 }
 
 TEST_F(RealMibs, ShowingAndApplyingUnchangedKeepsTheFile)
 {
     const QString before = path("before.oidlib");
-    form->oidlist.savetofile(before, false);
+    form->document().oidlist.savetofile(before, false);
     // Every entry through the panel's values and back.
-    for (TOidData *e : form->oidlist.Data())
-        storefields(fieldsfromentry(form->oidlist, *e), *e);
+    for (TOidData *e : form->document().oidlist.Data())
+        storefields(fieldsfromentry(form->document().oidlist, *e), *e);
     // Some through the window itself: shown, marked edited, applied.
     const TLibraryTreeModel &m = form->treemodel();
     int applied = 0;
@@ -78,7 +78,7 @@ TEST_F(RealMibs, ShowingAndApplyingUnchangedKeepsTheFile)
         ++applied;
     }
     const QString after = path("after.oidlib");
-    form->oidlist.savetofile(after, false);
+    form->document().oidlist.savetofile(after, false);
     EXPECT_TRUE(bytesof(before) == bytesof(after));
     EXPECT_EQ(applied, 25);
 }

@@ -179,7 +179,7 @@ TEST_F(SearchCommandsTest, CancelledDialogsChangeNothing)
     dialog.s = findsettings(QStringLiteral("i"));
     dialog.s.replacetext = QStringLiteral("X");
     commands.FindActionExecute();
-    commands.Findreplace1Click();
+    commands.replacetext();
     EXPECT_EQ(tree.findpos(), pos);
     EXPECT_EQ(tree.selected.size(), 1);
     EXPECT_EQ(tree.replacedcalls, 0);
@@ -217,7 +217,7 @@ TEST(SearchReplace, MovesEntriesBetweenGroupsAndRebuildsTheTree)
     dialog.s = findsettings(QStringLiteral("|old|"));
     dialog.s.replacetext = QStringLiteral("|New|");
     tree.setfindpos(3);
-    commands.Findreplace1Click();
+    commands.replacetext();
     EXPECT_EQ(dialog.modes, QList<TSearchMode>{TSearchMode::replace});
     EXPECT_EQ(tree.replacedcalls, 1);
     EXPECT_EQ(tree.findpos(), -1);

@@ -33,7 +33,7 @@ protected:
         for (const char *n : {"A|Old|ifInOctets", "A|Old|ifOutOctets", "A|Keep|other", "B|Old|ifInErrors"}) {
             auto *e = new TOidData;
             e->name = QString::fromLatin1(n);
-            window->oidlist.add(e);
+            window->document().oidlist.add(e);
         }
         window->BuildTree();
         auto fake = std::make_unique<tfakesearchdialog>();
@@ -47,7 +47,7 @@ protected:
         qunsetenv("OIDWRIGHT_HOME");
     }
 
-    QString shownname() const { return window->current ? QString(window->current->name) : QString(); }
+    QString shownname() const { return window->editor().current ? QString(window->editor().current->name) : QString(); }
 
     QTemporaryDir home;
     std::unique_ptr<TForm1> window;
@@ -83,14 +83,14 @@ TEST_F(SearchWindowTest, ReplaceRenamesMarksTheLibraryChangedAndRebuildsTheTree)
     search->s.replacetext = QStringLiteral("|New|");
     window->FindNextActionExecute();
     ASSERT_GE(window->findpos, 0);
-    window->listchanged = false;
-    window->Findreplace1Click();
-    EXPECT_TRUE(window->listchanged);
+    window->document().setchanged(false);
+    window->replacetext();
+    EXPECT_TRUE(window->document().changed());
     EXPECT_EQ(window->findpos, -1);
-    EXPECT_EQ(window->statustext(), QStringLiteral("4 OIDs in 3 Groups"));
-    EXPECT_EQ(window->oidlist.GetOidData(3)->name, QStringLiteral("B|New|ifInErrors"));
+    EXPECT_EQ(window->statustext(), QStringLiteral("3 entries changed"));
+    EXPECT_EQ(window->document().oidlist.GetOidData(3)->name, QStringLiteral("B|New|ifInErrors"));
     // The library finds the entries under their new names.
-    EXPECT_EQ(window->oidlist.findentry(QStringLiteral("a|new|ifoutoctets")), window->oidlist.GetOidData(1));
+    EXPECT_EQ(window->document().oidlist.findentry(QStringLiteral("a|new|ifoutoctets")), window->document().oidlist.GetOidData(1));
     QStringList groups;
     for (int top : window->treemodel().toplevel())
         for (int r = 0; r < window->treemodel().childcount(top); ++r)
@@ -103,13 +103,13 @@ TEST_F(SearchWindowTest, ReplaceShowsTheNewTextsSoApplyKeepsThem)
     // The panel shows an entry whose group a replace renames.
     search->s = findsettings(QStringLiteral("ifOut"));
     window->FindActionExecute();
-    TOidData *shown = window->current;
+    TOidData *shown = window->editor().current;
     ASSERT_EQ(shownname(), QStringLiteral("A|Old|ifOutOctets"));
 
     search->s = findsettings(QStringLiteral("|old|"));
     search->s.replacetext = QStringLiteral("|New|");
-    window->Findreplace1Click();
-    EXPECT_EQ(window->current, shown);
+    window->replacetext();
+    EXPECT_EQ(window->editor().current, shown);
     EXPECT_EQ(window->GroupEdit->text(), QStringLiteral("New"));
     EXPECT_EQ(window->selectednode(), window->treemodel().findentry(shown));
 
@@ -125,9 +125,9 @@ TEST_F(SearchWindowTest, ReplaceShowsTheNewTextsSoApplyKeepsThem)
     window->MarkEntryChanged();
     search->s = findsettings(QStringLiteral("|new|"));
     search->s.replacetext = QStringLiteral("|Newer|");
-    window->Findreplace1Click();
+    window->replacetext();
     EXPECT_EQ(window->IndicatorEdit->text(), QStringLiteral("typed"));
-    EXPECT_TRUE(window->entrychanged);
+    EXPECT_TRUE(window->editor().entrychanged);
 }
 
 TEST_F(SearchWindowTest, TheRealDialogIsMadeOnceAndKept)
@@ -145,26 +145,26 @@ TEST_F(SearchWindowTest, TheRealDialogIsMadeOnceAndKept)
 
 TEST_F(SearchWindowTest, HelpOpensThePageBesideTheProgram)
 {
-    window->Help2Click();
+    window->showhelp();
     EXPECT_EQ(dialogs->documents, QStringList{QDir(home.path()).filePath(QStringLiteral("doc/ZelquorOidwright.htm"))});
 }
 
 TEST_F(SearchWindowTest, WriteToHtmlWritesBesideTheProgramOrShowsTheError)
 {
-    window->listchanged = false;
-    window->WritetoHTML1Click();
+    window->document().setchanged(false);
+    window->writehtml();
     const QString page = home.filePath(QStringLiteral("mibinfo.html"));
-    EXPECT_EQ(textfile::readBytes(page), htmlexport::htmlpagebytes(window->oidlist));
+    EXPECT_EQ(textfile::readBytes(page), htmlexport::htmlpagebytes(window->document().oidlist));
     EXPECT_TRUE(dialogs->errors.isEmpty());
 
     // A folder where the page should be: the platform's error, nothing else.
     QFile::remove(page);
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("mibinfo.html")));
-    window->WritetoHTML1Click();
+    window->writehtml();
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors.first().contains(page)) << dialogs->errors.first().toStdString();
-    EXPECT_FALSE(window->listchanged);
-    EXPECT_EQ(window->oidlist.count(), 4);
+    EXPECT_FALSE(window->document().changed());
+    EXPECT_EQ(window->document().oidlist.count(), 4);
     EXPECT_TRUE(dialogs->informations.isEmpty());
 }
 

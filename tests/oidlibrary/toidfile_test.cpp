@@ -739,3 +739,35 @@ TEST_F(TOidFileFile, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(textfile::readBytes(target), "old content");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
+
+TEST(TOidFile, InsertAllPutsEachItemAtItsPositionInTheResult)
+{
+    TOidFile lib;
+    for (const char *n : {"a", "b", "c", "d"})
+        lib.insert(lib.count(), entry(QString::fromLatin1(n)));
+    lib.Delete(1); // a removed entry's slot is not compacted yet
+    lib.insertall({{0, entry("first")}, {2, entry("between")}, {5, entry("last")}, {99, entry("clamped")}});
+    EXPECT_EQ(namesof(lib), (QStringList{"first", "a", "between", "c", "d", "last", "clamped"}));
+    // The name index follows: add replaces under the new names.
+    lib.add(entry("between", "again"));
+    EXPECT_EQ(namesof(lib), (QStringList{"first", "a", "c", "d", "last", "clamped", "between"}));
+}
+
+TEST(TOidFile, TakeAllMovesEntriesAndTablesAndEmptiesTheSource)
+{
+    TOidFile from, to;
+    from.add(entry("x"));
+    from.add(entry("y"));
+    from.Lookups.getitem(QStringLiteral("t"))->AddRow();
+    to.add(entry("old"));
+    to.takeall(from);
+    EXPECT_EQ(namesof(to), (QStringList{"x", "y"}));
+    EXPECT_EQ(to.Lookups.IndexOf(QStringLiteral("t")), 0);
+    EXPECT_EQ(from.count(), 0);
+    EXPECT_EQ(from.Lookups.Count(), 0);
+    // The entries belong to the new holder: add replaces them there.
+    to.add(entry("x", "new"));
+    EXPECT_EQ(namesof(to), (QStringList{"y", "x"}));
+    from.add(entry("z")); // the emptied library is usable
+    EXPECT_EQ(namesof(from), QStringList{"z"});
+}
