@@ -767,13 +767,7 @@ bool TForm1::selectpath(const QString &path, bool exact)
         node = deepest;
     if (node < 0 || (exact && fmodel->path(node) != path))
         return false;
-    const bool building = fbuilding;
-    fbuilding = true;
-    fselection->guarded = false;
-    fselection->setCurrentIndex(fmodel->indexof(node), QItemSelectionModel::ClearAndSelect);
-    fselection->guarded = true;
-    fbuilding = building;
-    Treeview->scrollTo(fmodel->indexof(node));
+    selectquietly(node);
     return true;
 }
 
@@ -873,6 +867,11 @@ void TForm1::selectshownentry()
     const int node = fmodel->findentry(feditor->current);
     if (node < 0 || node == selectednode())
         return;
+    selectquietly(node);
+}
+
+void TForm1::selectquietly(int node)
+{
     const bool building = fbuilding;
     fbuilding = true;
     fselection->guarded = false;

@@ -261,6 +261,9 @@ private:
     // Selects the node of the entry the panel shows, without the change
     // guard and without reloading the panel; nothing when it has none.
     void selectshownentry();
+    // Selects node and scrolls to it, without the change guard and without
+    // reloading the panel.
+    void selectquietly(int node);
     void partialsave();
     // The name typed into a library save dialog, with ".oidlib" added
     // when it has no extension; empty when cancelled.
