@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "cli/arguments.h"
+#include "cli/diffcommand.h"
 #include "cli/htmlcommand.h"
 #include "common/folders.h"
 
@@ -7,6 +8,7 @@
 #include "import/importer.h"
 #include "import/importoutcome.h"
 #include "mibreader/tmibfile.h"
+#include "oidlibrary/libraryupdate.h"
 #include "oidlibrary/toidfile.h"
 #include "proptables/zelproperty.h"
 #include "textfile/textfile.h"
@@ -26,6 +28,7 @@ namespace {
 const char *const helptext =
     "Usage: oidwright-cli import [options] --output OUT [FILE...]\n"
     "       oidwright-cli html --output PAGE LIB   (see oidwright-cli html --help)\n"
+    "       oidwright-cli diff OLD NEW             (see oidwright-cli diff --help)\n"
     "       oidwright-cli --help | --version\n"
     "\n"
     "Imports MIB files into an OID library for the Orvane Network Monitor, as the\n"
@@ -35,6 +38,8 @@ const char *const helptext =
     "\n"
     "Options:\n"
     "  --into LIB          load the library LIB first and import into it\n"
+    "  --keep-edits        with --into: update LIB from the FILEs, keeping what was\n"
+    "                      edited in it, and print what changed (see below)\n"
     "  --user-folder DIR   folder searched first for imported modules\n"
     "                      (default: the folder of the first FILE)\n"
     "  --mib-folder DIR    folder searched after the user folder and before the\n"
@@ -51,6 +56,20 @@ const char *const helptext =
     "  -h, --help          show this help and exit\n"
     "  --version           show the version and exit\n"
     "Options also take their value as --option=VALUE.\n"
+    "\n"
+    "Keeping a library up to date:\n"
+    "  With --into LIB --keep-edits the FILEs are imported into a library of their\n"
+    "  own, which is then merged into LIB by OID. An entry whose OID LIB holds\n"
+    "  keeps its name, unit type, units, indicator, scale, multiply and\n"
+    "  description, and takes type, max, is64bit, isunsigned, isfloat and its\n"
+    "  lookup table from the new import; an entry of a new OID is added after the\n"
+    "  last entry of its Agent and Group (else at the end), under a name of its\n"
+    "  own when LIB holds its name for another OID; an entry of an imported module\n"
+    "  whose OID the import no longer has is kept. The report on standard output\n"
+    "  gives the counts (\"Added: N\", \"Changed: N\", \"No longer in the MIB: N\"),\n"
+    "  then \"+ NAME\" per added entry, \"~ NAME\" per changed entry followed by\n"
+    "  \"  FIELD: OLD -> NEW\" per changed field, and \"! NAME\" per entry no longer\n"
+    "  in the MIB.\n"
     "\n"
     "Environment:\n"
     "  OIDWRIGHT_HOME      replaces the program folder, where\n"
@@ -81,6 +100,7 @@ struct toptions {
     bool report = false;
     bool verbose = false;
     bool keepgoing = false;
+    bool keepedits = false;
     QStringList mibfolders;
     std::optional<QString> into;
     std::optional<QString> userfolder;
@@ -118,10 +138,11 @@ toptions parseArguments(const QStringList &args)
     const QCommandLineOption into = option("into", "LIB"), userfolder = option("user-folder", "DIR"),
                              mibfolder = option("mib-folder", "DIR"), stdfolder = option("std-folder", "DIR"),
                              output = option("output", "OUT"), keepgoing = option("keep-going"),
+                             keepedits = option("keep-edits"),
                              report = option("report"), verbose = option("verbose"), help = option("help"),
                              version = option("version");
     QCommandLineParser parser;
-    parser.addOptions({into, userfolder, mibfolder, stdfolder, output, keepgoing, report, verbose, help, version});
+    parser.addOptions({into, userfolder, mibfolder, stdfolder, output, keepgoing, keepedits, report, verbose, help, version});
     const targuments read = readarguments(parser, args.mid(1), {QStringLiteral("-h")}, false);
     if (!read.error.isEmpty())
         throw eusage(read.error);
@@ -133,6 +154,7 @@ toptions parseArguments(const QStringList &args)
     o.report = parser.isSet(report);
     o.verbose = parser.isSet(verbose);
     o.keepgoing = parser.isSet(keepgoing);
+    o.keepedits = parser.isSet(keepedits);
     o.mibfolders = parser.values(mibfolder);
     o.into = optional(into);
     o.userfolder = optional(userfolder);
@@ -141,6 +163,8 @@ toptions parseArguments(const QStringList &args)
     o.files = parser.positionalArguments();
     if (!o.help && !o.version && !o.output)
         throw eusage(QStringLiteral("--output is required"));
+    if (!o.help && !o.version && o.keepedits && !o.into)
+        throw eusage(QStringLiteral("--keep-edits needs --into"));
     return o;
 }
 
@@ -241,6 +265,8 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
 {
     if (!args.isEmpty() && args.first() == QStringLiteral("html"))
         return runhtml(args.mid(1), out, err);
+    if (!args.isEmpty() && args.first() == QStringLiteral("diff"))
+        return rundiff(args.mid(1), out, err);
     toptions o;
     try {
         o = parseArguments(args);
@@ -267,9 +293,12 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
     };
 
     TOidFile lib;
+    // With --keep-edits the files are imported into `lib` on their own and
+    // merged into the library they update at the end.
+    TOidFile kept;
     if (o.into) {
         try {
-            const QString message = lib.loadfromfile(*o.into);
+            const QString message = (o.keepedits ? kept : lib).loadfromfile(*o.into);
             if (!message.isEmpty())
                 return fail(QStringLiteral("%1:1: %2").arg(*o.into, message));
         } catch (const textfile::efileerror &e) {
@@ -350,8 +379,15 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
     if (!failures.isEmpty())
         printsummary(err, failures, o.files.size());
 
+    if (o.keepedits) {
+        const tupdateplan plan = planupdate(kept, lib);
+        applyedits(kept, resolveupdate(kept, plan));
+        for (const QString &line : updatereportlines(plan))
+            out << line << "\n";
+        out.flush();
+    }
     try {
-        lib.savetofile(*o.output);
+        (o.keepedits ? kept : lib).savetofile(*o.output);
     } catch (const textfile::efileerror &e) {
         return fail(QStringLiteral("%1:1: %2").arg(e.filename(), e.message()));
     }
