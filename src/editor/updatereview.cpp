@@ -69,7 +69,7 @@ TUpdateReview::TUpdateReview(const tlibrarydiff &diff) : freadonly(true)
     addsection(QStringLiteral("Changed (%1)").arg(changed.size()), changed);
     addsection(QStringLiteral("Lookup tables (%1)").arg(tables.size()), tables);
     fsummary = diff.isEmpty() ? QStringLiteral("The library and the file hold the same entries and tables.")
-                              : QStringLiteral("%1 only in the file, %2 only in the library, %3 changed, %4 lookup tables")
+                              : QStringLiteral("%1 only in the file, %2 only in the library, %3 changed; lookup tables differing: %4")
                                     .arg(added.size())
                                     .arg(removed.size())
                                     .arg(changed.size())
