@@ -78,6 +78,8 @@ void TUpdateReviewDlg::prepare(TUpdateReview &review, const QString &title)
                 detail->setData(0, itemrole, -1);
                 detail->setFlags(Qt::ItemIsEnabled);
             }
+            // What changes is the point of the review: shown at once.
+            row->setExpanded(row->childCount() > 0);
         }
         head->setExpanded(true);
     }
