@@ -101,9 +101,16 @@ tupdateplan planupdate(const TOidFile &lib, const TOidFile &fresh)
     tupdateplan plan;
     QList<tupdateitem> added, changed;
     std::vector<bool> matched(std::size_t(entries.size()), false);
-    QSet<QString> freshkeys;
+    const auto agentof = [](const QString &name) { return asciicase::toLower(splitnameviews(name).agent.toString()); };
+    // The fresh entries of each OID and kind, in import order: two modules
+    // can define the same object (a module and its renamed successor).
+    QHash<QString, std::vector<int>> freshbykey;
     QSet<QString> agents; // of the fresh import, lower-cased
-    freshkeys.reserve(fresher.size());
+    freshbykey.reserve(fresher.size());
+    for (int j = 0; j < int(fresher.size()); ++j) {
+        freshbykey[oidkey(*fresher.at(j))].push_back(j);
+        agents.insert(agentof(fresher.at(j)->name));
+    }
     const auto taketable = [&](const TOidData &f) -> std::pair<QString, const TZelProperty *> {
         const TZelProperty *table = tableof(fresh, f.lookupname);
         if (!table)
@@ -113,38 +120,53 @@ tupdateplan planupdate(const TOidFile &lib, const TOidFile &fresh)
         return {f.lookupname, plan.tables.value(f.lookupname).get()};
     };
 
+    QSet<QString> done;
     for (const TOidData *fp : fresher) {
-        const TOidData &f = *fp;
-        agents.insert(asciicase::toLower(splitnameviews(f.name).agent.toString()));
-        const QString key = oidkey(f);
-        if (freshkeys.contains(key))
+        const QString key = oidkey(*fp);
+        if (done.contains(key))
             continue;
-        freshkeys.insert(key);
+        done.insert(key);
+        const std::vector<int> &group = freshbykey.value(key);
         const auto found = byoid.constFind(key);
         if (found == byoid.cend()) {
-            tupdateitem item;
-            item.kind = tupdatekind::added;
-            item.entry = f;
-            // Two objects can share a generated name and nothing else: the
-            // new one must not replace the user's entry, nor stand beside it
-            // under the same name, which the library file cannot hold.
-            QString name = f.name;
-            for (int n = 2; names.contains(name); ++n)
-                name = f.name + QStringLiteral(" (%1)").arg(n);
-            names.insert(name);
-            item.entry.name = name;
-            item.name = name;
-            const auto group = lastofgroup.constFind(groupkey(f.name));
-            item.index = group == lastofgroup.cend() ? int(entries.size()) : *group + 1;
-            item.table = taketable(f).first;
-            item.entry.lookupname = item.table;
-            added.append(std::move(item));
+            // A new OID: every fresh entry of it is added, as an import would.
+            for (const int j : group) {
+                const TOidData &f = *fresher.at(j);
+                tupdateitem item;
+                item.kind = tupdatekind::added;
+                item.entry = f;
+                // Two objects can share a generated name and nothing else: the
+                // new one must not replace the user's entry, nor stand beside it
+                // under the same name, which the library file cannot hold.
+                QString name = f.name;
+                for (int n = 2; names.contains(name); ++n)
+                    name = f.name + QStringLiteral(" (%1)").arg(n);
+                names.insert(name);
+                item.entry.name = name;
+                item.name = name;
+                const auto last = lastofgroup.constFind(groupkey(f.name));
+                item.index = last == lastofgroup.cend() ? int(entries.size()) : *last + 1;
+                item.table = taketable(f).first;
+                item.entry.lookupname = item.table;
+                added.append(std::move(item));
+            }
             continue;
         }
-        const auto [tablekey, newtable] = taketable(f);
         for (const int i : *found) {
             matched[std::size_t(i)] = true;
             const TOidData &old = *entries.at(i);
+            // The fresh entry of the same module when there is one, else the
+            // first (the user may have renamed the Agent).
+            const QString agent = agentof(old.name);
+            int source = group.front();
+            for (const int j : group) {
+                if (agentof(fresher.at(j)->name) == agent) {
+                    source = j;
+                    break;
+                }
+            }
+            const TOidData &f = *fresher.at(source);
+            const auto [tablekey, newtable] = taketable(f);
             TOidData merged = old;
             merged.typ = f.typ;
             merged.max = f.max;
@@ -176,7 +198,7 @@ tupdateplan planupdate(const TOidFile &lib, const TOidFile &fresh)
     plan.items += std::move(changed);
     for (int i = 0; i < int(entries.size()); ++i) {
         const TOidData &e = *entries.at(i);
-        if (matched[std::size_t(i)] || !agents.contains(asciicase::toLower(splitnameviews(e.name).agent.toString())))
+        if (matched[std::size_t(i)] || !agents.contains(agentof(e.name)))
             continue;
         tupdateitem item;
         item.kind = tupdatekind::gone;

@@ -62,7 +62,9 @@ struct tupdateplan {
 };
 
 // Compares the fresh import `fresh` with `lib`. Entries are paired by OID
-// and kind; an OID `fresh` holds twice counts once, the first one.
+// and kind. Where `fresh` holds an OID more than once (two modules define
+// the object), a library entry takes the fields of the fresh entry of its
+// own Agent, else of the first; every fresh entry of a new OID is added.
 tupdateplan planupdate(const TOidFile &lib, const TOidFile &fresh);
 
 // The edits of a library that apply a plan. Positions are those before the

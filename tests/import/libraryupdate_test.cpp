@@ -228,3 +228,39 @@ TEST_F(LibraryUpdateTest, AnotherModulesEntriesAreLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+TOidData *addentry(TOidFile &lib, const QString &name, const QString &oid)
+{
+    auto e = std::make_unique<TOidData>();
+    e->name = name;
+    e->oid = oid;
+    TOidData *raw = e.get();
+    lib.add(std::move(e));
+    return raw;
+}
+
+// A module and its renamed successor define the same objects: each entry
+// follows its own module, and a new object of both is added twice, as an
+// import adds it.
+TEST(LibraryUpdate, TwoModulesOfOneOidEachFollowTheirOwn)
+{
+    TOidFile lib, fresh;
+    addentry(lib, u"OLD-MIB|g|x"_qs, u"1.1.0"_qs);
+    addentry(lib, u"NEW-MIB|g|x"_qs, u"1.1.0"_qs);
+    addentry(fresh, u"OLD-MIB|g|x"_qs, u"1.1.0"_qs);
+    addentry(fresh, u"NEW-MIB|g|x"_qs, u"1.1.0"_qs)->is64bit = true;
+    addentry(fresh, u"OLD-MIB|g|y"_qs, u"1.2.0"_qs);
+    addentry(fresh, u"NEW-MIB|g|y"_qs, u"1.2.0"_qs);
+    const tupdateplan plan = planupdate(lib, fresh);
+    EXPECT_EQ(updatereportlines(plan), (QStringList{u"Added: 2"_qs, u"Changed: 1"_qs, u"No longer in the MIB: 0"_qs,
+                                                    u"+ OLD-MIB|g|y"_qs, u"+ NEW-MIB|g|y"_qs, u"~ NEW-MIB|g|x"_qs,
+                                                    u"  is64bit: no -> yes"_qs}));
+    applyedits(lib, resolveupdate(lib, plan));
+    EXPECT_EQ(lib.count(), 4);
+    EXPECT_FALSE(lib.GetOidData(0)->is64bit);
+    EXPECT_TRUE(lib.findentry(u"NEW-MIB|g|x"_qs)->is64bit);
+}
+
+} // namespace
