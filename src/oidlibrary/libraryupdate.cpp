@@ -346,6 +346,58 @@ void applyedits(TOidFile &lib, const tupdateedits &edits)
     }
 }
 
+tupdateedits inverseedits(const TOidFile &lib, const tupdateedits &edits)
+{
+    const int n = lib.count();
+    // Where each entry stands once the edits are made: before old entry i
+    // come the entries inserted at i, then old entry i unless removed.
+    std::vector<int> finalindex(std::size_t(n), -1);
+    std::vector<int> insertedindex;
+    insertedindex.reserve(std::size_t(edits.inserted.size()));
+    std::vector<bool> removed(std::size_t(n), false);
+    for (const int r : edits.removed)
+        removed[std::size_t(r)] = true;
+    qsizetype k = 0;
+    int at = 0;
+    for (int i = 0; i <= n; ++i) {
+        while (k < edits.inserted.size() && edits.inserted.at(k).first <= i) {
+            insertedindex.push_back(at++);
+            ++k;
+        }
+        if (i < n && !removed[std::size_t(i)])
+            finalindex[std::size_t(i)] = at++;
+    }
+
+    tupdateedits inverse;
+    for (const auto &[index, entry] : edits.replaced)
+        inverse.replaced.append({finalindex[std::size_t(index)], *lib.GetOidData(index)});
+    for (const int i : insertedindex)
+        inverse.removed.append(i);
+    // A removed entry goes back before the next old entry that stays (the
+    // entries inserted before that one are removed again by then).
+    std::vector<int> nextstaying(std::size_t(n) + 1, at);
+    for (int i = n - 1; i >= 0; --i)
+        nextstaying[std::size_t(i)] = removed[std::size_t(i)] ? nextstaying[std::size_t(i) + 1] : finalindex[std::size_t(i)];
+    for (const int r : edits.removed)
+        inverse.inserted.append({nextstaying[std::size_t(r) + 1], *lib.GetOidData(r)});
+    const auto copyof = [](const TZelProperty &table) {
+        auto copy = std::make_shared<TZelProperty>(table.GetColCount());
+        copy->Assign(table);
+        return std::shared_ptr<const TZelProperty>(std::move(copy));
+    };
+    for (const auto &[name, table] : edits.tables) {
+        if (const TZelProperty *old = tableof(lib, name))
+            inverse.tables.append({name, copyof(*old)});
+        else
+            inverse.droppedtables.append(name);
+    }
+    for (const QString &name : edits.droppedtables) {
+        if (const TZelProperty *old = tableof(lib, name))
+            inverse.tables.append({name, copyof(*old)});
+    }
+    return inverse;
+}
+
 QStringList updatereportlines(const tupdateplan &plan)
 {
     QStringList lines;

@@ -102,6 +102,12 @@ tupdateedits resolveupdate(const TOidFile &lib, const tupdateplan &plan, const Q
 // Makes the edits, which resolveupdate made for this library as it is.
 void applyedits(TOidFile &lib, const tupdateedits &edits);
 
+// The edits that take `lib`, once `edits` are made, back to the state it is
+// in now (entries, their order and the lookup tables): undo is
+// applyedits(lib, inverse), redo applyedits(lib, edits). Call before making
+// `edits`.
+tupdateedits inverseedits(const TOidFile &lib, const tupdateedits &edits);
+
 // The report of a plan: "Added: N", "Changed: N", "No longer in the MIB: N",
 // then "+ NAME" per added entry, "~ NAME" with "  FIELD: OLD -> NEW" lines
 // per changed one and "! NAME" per entry no longer in the MIB.

@@ -264,3 +264,54 @@ TEST(LibraryUpdate, TwoModulesOfOneOidEachFollowTheirOwn)
 }
 
 } // namespace
+
+namespace {
+
+// Names in order and every table's rows: what an undo must bring back.
+QStringList snapshot(const TOidFile &lib)
+{
+    QStringList lines;
+    for (const TOidData *e : lib.Data())
+        lines << e->name + u'=' + e->oid + u'=' + e->lookupname + u'=' + (e->is64bit ? u"64"_qs : u"32"_qs);
+    for (int t = 0; t < lib.Lookups.Count(); ++t)
+        lines << lib.Lookups.getnames(t) + u':' + tabletext(lib.Lookups.getproperties(t));
+    return lines;
+}
+
+TEST_F(LibraryUpdateTest, TheInverseEditsUndoAndTheEditsRedo)
+{
+    // A table shared with an entry the update leaves alone, a table under a
+    // name of its own, an entry deleted and entries added in two groups.
+    auto other = std::make_unique<TOidData>();
+    other->name = QStringLiteral("OTHER-MIB|g|x");
+    other->oid = QStringLiteral("1.3.6.1.4.1.1.0");
+    other->lookupname = statetable;
+    lib.insert(0, other.release());
+    auto renamed = std::make_unique<TZelProperty>(1);
+    renamed->Assign(*lib.Lookups.getitem(statetable));
+    lib.Lookups.setitem(QStringLiteral("oid.zq-update-mib.kept"), std::move(renamed));
+    lib.GetOidData(indexof(lib, scalars + QStringLiteral("zq upd state")))->lookupname =
+        QStringLiteral("oid.zq-update-mib.kept");
+
+    const tupdateplan plan = planupdate(lib, fresh);
+    QList<bool> chosen(plan.items.size(), true);
+    for (qsizetype i = 0; i < plan.items.size(); ++i)
+        chosen[i] = plan.items.at(i).kind != tupdatekind::gone;
+    const tupdateedits edits = resolveupdate(lib, plan, chosen);
+    ASSERT_FALSE(edits.removed.isEmpty());
+    ASSERT_FALSE(edits.inserted.isEmpty());
+    ASSERT_FALSE(edits.tables.isEmpty());
+    ASSERT_EQ(edits.droppedtables, QStringList{QStringLiteral("oid.zq-update-mib.kept")});
+
+    const QStringList before = snapshot(lib);
+    const tupdateedits inverse = inverseedits(lib, edits);
+    applyedits(lib, edits);
+    const QStringList after = snapshot(lib);
+    EXPECT_NE(after, before);
+    applyedits(lib, inverse);
+    EXPECT_EQ(snapshot(lib), before);
+    applyedits(lib, edits);
+    EXPECT_EQ(snapshot(lib), after);
+}
+
+} // namespace
