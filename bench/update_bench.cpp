@@ -9,7 +9,8 @@
 //                        comparing them beside loading them; target <= 2.
 // Times are processor times. Counters: "ratio" (time over the peer's),
 // "peer_s", "items" (library entries), "changes" (plan items or difference
-// lines).
+// lines); for the update also "plan_s" (planupdate and resolveupdate) and
+// "apply_s" (applyedits).
 //
 //   oidwright_update_bench [benchmark flags]
 
@@ -118,6 +119,7 @@ void BM_UpdateFromFolder(benchmark::State &state)
 
     tsidebyside times;
     qsizetype changes = 0;
+    double planning = 0, applying = 0;
     for (auto _ : state) {
         TOidFile lib;
         lib.loadfromfile(libfile);
@@ -132,8 +134,13 @@ void BM_UpdateFromFolder(benchmark::State &state)
         {
             TOidFile fresh;
             importRun(fresh, newfiles, user);
+            const double merge = cpunow();
             const tupdateplan plan = planupdate(lib, fresh);
-            applyedits(lib, resolveupdate(lib, plan));
+            const tupdateedits edits = resolveupdate(lib, plan);
+            const double apply = cpunow();
+            applyedits(lib, edits);
+            planning += apply - merge;
+            applying += cpunow() - apply;
             changes = plan.items.size();
             benchmark::DoNotOptimize(lib.count());
         }
@@ -142,6 +149,8 @@ void BM_UpdateFromFolder(benchmark::State &state)
         state.SetIterationTime(own);
     }
     times.report(state, entries, double(changes));
+    state.counters["plan_s"] = planning / double(state.iterations());
+    state.counters["apply_s"] = applying / double(state.iterations());
 }
 
 // A library of `entries` entries with a lookup table per twenty.

@@ -106,10 +106,13 @@ tupdateplan planupdate(const TOidFile &lib, const TOidFile &fresh)
     // can define the same object (a module and its renamed successor).
     QHash<QString, std::vector<int>> freshbykey;
     QSet<QString> agents; // of the fresh import, lower-cased
+    QStringList freshagents;
     freshbykey.reserve(fresher.size());
+    freshagents.reserve(fresher.size());
     for (int j = 0; j < int(fresher.size()); ++j) {
         freshbykey[oidkey(*fresher.at(j))].push_back(j);
-        agents.insert(agentof(fresher.at(j)->name));
+        freshagents << agentof(fresher.at(j)->name);
+        agents.insert(freshagents.constLast());
     }
     const auto taketable = [&](const TOidData &f) -> std::pair<QString, const TZelProperty *> {
         const TZelProperty *table = tableof(fresh, f.lookupname);
@@ -157,12 +160,14 @@ tupdateplan planupdate(const TOidFile &lib, const TOidFile &fresh)
             const TOidData &old = *entries.at(i);
             // The fresh entry of the same module when there is one, else the
             // first (the user may have renamed the Agent).
-            const QString agent = agentof(old.name);
             int source = group.front();
-            for (const int j : group) {
-                if (agentof(fresher.at(j)->name) == agent) {
-                    source = j;
-                    break;
+            if (group.size() > 1) {
+                const QString agent = agentof(old.name);
+                for (const int j : group) {
+                    if (freshagents.at(j) == agent) {
+                        source = j;
+                        break;
+                    }
                 }
             }
             const TOidData &f = *fresher.at(source);
@@ -173,7 +178,12 @@ tupdateplan planupdate(const TOidFile &lib, const TOidFile &fresh)
             merged.is64bit = f.is64bit;
             merged.isunsigned = f.isunsigned;
             merged.isfloat = f.isfloat;
-            QList<tfieldchange> changes = comparefields(old, merged);
+            // Only the fields taken over can differ: most entries keep
+            // them all, and their texts need not be made.
+            QList<tfieldchange> changes;
+            if (old.typ != f.typ || old.max != f.max || old.is64bit != f.is64bit || old.isunsigned != f.isunsigned ||
+                old.isfloat != f.isfloat)
+                changes = comparefields(old, merged);
             const TZelProperty *oldtable = tableof(lib, old.lookupname);
             if (!sameenumeration(oldtable, newtable))
                 changes.append({QStringLiteral("lookup"), tabletext(oldtable), tabletext(newtable)});
