@@ -26,6 +26,7 @@ struct tquietui : TImportUi {
     void hideprogress() override {}
     void setprogresscaption(const QString &) override {}
     void setprogresslabel(const QString &) override {}
+    void setprogresscount(const QString &) override {}
     void processevents() override {}
     void showmessage(const QString &text) override { messages << text; }
     TParseErrorAnswer askparseerror(const TParseErrorReport &) override
