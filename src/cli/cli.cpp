@@ -187,7 +187,7 @@ public:
             clear();
             return;
         }
-        if (msg == QStringLiteral("counterprog")) {
+        if (msg == counterProgress) {
             // The counter moves once per value assignment; redrawing every
             // step would cost more than the import.
             if (++fcounter % 256 != 0)

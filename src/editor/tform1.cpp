@@ -672,7 +672,7 @@ void TForm1::BuildTree()
     fbuilding = true;
     Treeview->setUpdatesEnabled(false);
     findpos = -1;
-    ImportProgress(this, QStringLiteral("counterprog"), QStringLiteral("data for display"));
+    ImportProgress(this, counterProgress.toString(), QStringLiteral("data for display"));
     fmodel->build(fdocument->oidlist);
     if (fplace.valid) {
         // After a change of the library: the user's expanded nodes and selection.

@@ -16,11 +16,9 @@ namespace oidwright {
 
 namespace {
 
-const QString counterprog = QStringLiteral("counterprog");
-
 QString progresslabel(const QString &msg, const QString &detail)
 {
-    if (msg == counterprog)
+    if (msg == counterProgress)
         return QStringLiteral("<p align=\"center\">Processing: <b>") + detail + QStringLiteral("</b>");
     QString label = QStringLiteral("<p align=\"center\">Searching for module: <b>") + msg + QStringLiteral("</b>");
     if (!detail.isEmpty())
@@ -315,7 +313,7 @@ void TImportCommand::ImportProgress(const void *, const QString &msg, const QStr
         fcaptionfile = fcurrentmibfile;
     }
     fpending = true;
-    fpendingsearch = msg != counterprog;
+    fpendingsearch = msg != counterProgress;
     fpendingmsg = msg;
     fpendingdetail = detail;
     tick(false);

@@ -28,6 +28,7 @@
 #include <vector>
 
 using namespace mibimport;
+using toidline = timportstat::toidline;
 
 eimporterror::eimporterror(const QString &message, const QString &filename)
     : std::runtime_error(message.toStdString()), fmessage(message), ffilename(filename)
@@ -42,8 +43,26 @@ QString standardModulePath(const QString &programfolder)
 namespace {
 
 const QString objectType = QStringLiteral("OBJECT-TYPE");
+const QString counterMessage = counterProgress.toString(); // sent once per value
 
 QString paramValue(const tmibentry &v, const QString &name) { return mibimport::paramValue(v.params(), name); }
+
+// The type codes of the reader (tasntype::typ, findsyntax) that the import
+// tells apart.
+enum class tsyntax { other, integer, gauge, counter, string, sequence };
+
+tsyntax syntaxOf(QStringView code)
+{
+    static const std::pair<QStringView, tsyntax> codes[] = {
+        {u"@integer", tsyntax::integer}, {u"@gauge", tsyntax::gauge},       {u"@counter", tsyntax::counter},
+        {u"@string", tsyntax::string},   {u"@sequence", tsyntax::sequence},
+    };
+    for (const auto &[text, syntax] : codes) {
+        if (code == text)
+            return syntax;
+    }
+    return tsyntax::other;
+}
 
 QString folderOf(const QString &path)
 {
@@ -82,6 +101,10 @@ private:
     // The file of a module named without an extension, or empty.
     QString findModuleWithoutExtension(const QString &module);
     void convert(int index);
+    void reportCounter(int index);
+    bool tableGroup(const tmibentry &parent, const QString &oid, QString *group, QString *suffix);
+    void setUnits(TOidData &entry, const tmibentry &object);
+    void addToLibrary(std::unique_ptr<TOidData> entry, const tmibentry &object, const twalk &chain);
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
     bool isSequence(const tmibentry &parent);
@@ -229,7 +252,7 @@ void timportrun::resolveImports()
                 if (fusermibpath.isEmpty())
                     continue;
                 const QString importingfile = freader.importfile().at(i);
-                const int pos = freader.importpos().at(i).toInt();
+                const int pos = freader.importpos().at(i);
                 freader.loadfromfile(importingfile);
                 freader.setpos(pos);
                 freader.niceposerror(QStringLiteral("Missing import module: ") + module);
@@ -266,7 +289,7 @@ bool timportrun::isSequence(const tmibentry &parent)
 {
     auto it = fsequences.find(&parent);
     if (it == fsequences.end())
-        it = fsequences.insert(&parent, freader.findsyntax(&parent) == u"@sequence");
+        it = fsequences.insert(&parent, syntaxOf(freader.findsyntax(&parent)) == tsyntax::sequence);
     return *it;
 }
 
@@ -312,7 +335,7 @@ QString timportrun::namingColumnOid(const tmibentry &indexvalue)
         const qsizetype eq = m.indexOf(u'=');
         const QString membername = eq < 0 ? m : m.left(eq);
         const QString type = eq < 0 ? QString() : m.mid(eq + 1);
-        if (type == QStringLiteral("@string")) {
+        if (syntaxOf(type) == tsyntax::string) {
             chosen = membername;
             break;
         }
@@ -323,10 +346,10 @@ QString timportrun::namingColumnOid(const tmibentry &indexvalue)
             // BITS is the SMI's own construct, which the reader keeps by
             // name rather than as a type of its table: no type is missing.
             if (type != QLatin1StringView("BITS"))
-                statOf(flib).addoid(type, type, -1);
+                statOf(flib).addoid(type, type, toidline::notfound);
             continue;
         }
-        if (freader.gettype(tt)->typ() == QStringLiteral("@string")) {
+        if (syntaxOf(freader.gettype(tt)->typ()) == tsyntax::string) {
             chosen = membername;
             break;
         }
@@ -339,35 +362,126 @@ QString timportrun::namingColumnOid(const tmibentry &indexvalue)
     return column ? memberOid(*column) : QString();
 }
 
+// "raw counter N/M" for value index, as progress.
+void timportrun::reportCounter(int index)
+{
+    const int count = freader.getvaluecount();
+    // Made for every value, so built in place rather than with arg().
+    char16_t digits[20];
+    QString detail;
+    detail.reserve(40);
+    detail += QLatin1StringView("raw counter ");
+    detail += textfile::decimal(index + 1, digits);
+    detail += u'/';
+    detail += textfile::decimal(count, digits);
+    progressOf(flib, counterMessage, detail);
+}
+
+// The group of a table column (parent is its table entry) with the index
+// items that name its rows ("group: #[oid]"), and in *suffix the items of
+// further index columns. False when the column is not converted: its first
+// index names nothing.
+bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString *group, QString *suffix)
+{
+    *group = parent.value().isEmpty() ? QString() : parent.value().first();
+    const qsizetype t = indexOfTable(*group);
+    if (t >= 0)
+        group->remove(t, 5);
+
+    const tmibentry *base = &parent;
+    bool augmented = false;
+    if (!parent.augments().isEmpty()) {
+        if (const tmibentry *b = freader.searchvalue(parent.augments())) {
+            base = b;
+            augmented = true;
+        } else {
+            statusOf(flib, QStringLiteral("base table ") + parent.augments() + QStringLiteral("not found"));
+            fresult = false;
+        }
+    }
+    const tasntype &entrytype = entryType(*base);
+    const QString indexclause = paramValue(*base, QStringLiteral("INDEX"));
+    const qsizetype comma = indexclause.indexOf(u',');
+    const QString firstindex = comma < 0 ? indexclause : indexclause.left(comma);
+    const QString furtherindex = comma < 0 ? QString() : indexclause.mid(comma + 1).left(1024);
+
+    const QString tableprefix = oid.left(oid.lastIndexOf(u'.') + 1);
+    const int k = choiceIndex(entrytype, firstindex);
+    if (k >= 0) {
+        const QString prefix = augmented ? memberOid(*base) + u'.' : tableprefix;
+        *group += QStringLiteral(": #[") + prefix + QString::number(k + 1) + u']';
+    } else {
+        const tmibentry *indexvalue = freader.searchvalue(firstindex);
+        // The first index name alone decides whether a column is
+        // converted; further names only add their suffix items below.
+        if (!indexvalue)
+            return false;
+        const QString naming = namingColumnOid(*indexvalue);
+        if (!naming.isEmpty())
+            *group += QStringLiteral(": #[") + naming + u']';
+    }
+
+    if (!furtherindex.isEmpty()) {
+        for (const QString &further : furtherindex.split(u',')) {
+            const int kf = choiceIndex(entrytype, further);
+            if (kf < 0)
+                continue;
+            if (suffix->isEmpty())
+                *suffix = QStringLiteral(":");
+            *suffix += QStringLiteral(" #[") + tableprefix + QString::number(kf + 1) + u']';
+        }
+    }
+    return true;
+}
+
+// The indicator, units and scale the object's name suggests.
+void timportrun::setUnits(TOidData &entry, const tmibentry &object)
+{
+    const tunitguess unit = guessUnit(object.name());
+    entry.indicator = readableName(unit.indicator, &fwords, freplacelist);
+    entry.units = unit.units;
+    entry.unittype = unit.unitclass == tunitclass::bytes     ? sutBytes
+                     : unit.unitclass == tunitclass::percent ? sutPercent
+                                                             : sutCustom;
+    entry.scale = unit.scale;
+    entry.scalemultiply = unit.multiply;
+    entry.max = entry.unittype == sutPercent ? 100 : 0;
+}
+
+// Adds the entry to the library with its lookup table, and records it.
+void timportrun::addToLibrary(std::unique_ptr<TOidData> entry, const tmibentry &object, const twalk &chain)
+{
+    TOidData *added = entry.get();
+    addEntry(flib, entry.release());
+    if (!flookupindex)
+        flookupindex = &fcache.lookupindex(flib);
+    mibimport::syncLookups(flib, *added, object, freader, flookupindex);
+    statOf(flib).addoid(added->name, added->oid, toidline::used);
+
+    if (verboseOf(flib) >= 2 && hasStatus(flib))
+        statusOf(flib, toidwalks::traceLine(object, chain));
+}
+
+// Converts value index into an entry of the library when it is an
+// OBJECT-TYPE of a type the library shows, with a parent.
 void timportrun::convert(int index)
 {
-    if (hasProgress(flib)) {
-        const int count = freader.getvaluecount();
-        // Made for every value, so built in place rather than with arg().
-        char16_t digits[20];
-        QString detail;
-        detail.reserve(40);
-        detail += QLatin1StringView("raw counter ");
-        detail += textfile::decimal(index + 1, digits);
-        detail += u'/';
-        detail += textfile::decimal(count, digits);
-        progressOf(flib, QStringLiteral("counterprog"), detail);
-    }
+    if (hasProgress(flib))
+        reportCounter(index);
     // An imported value is passed over without reading it.
     if (freader.isimported(index))
         return;
     const tmibentry &object = *freader.getvalue(index);
     if (object.typ() != objectType)
         return;
-    const QString code = freader.findsyntax(&object);
-    if (code != QStringLiteral("@integer") && code != QStringLiteral("@gauge") && code != QStringLiteral("@counter")
-        && code != QStringLiteral("@string"))
+    const tsyntax syntax = syntaxOf(freader.findsyntax(&object));
+    if (syntax == tsyntax::other || syntax == tsyntax::sequence)
         return;
 
     timportstat &stat = statOf(flib);
     QString oid;
     const twalk chain = fwalks.chain(object, &oid);
-    stat.addoid(object.name(), object.typ(), chain.rooted() ? 1 : 0);
+    stat.addoid(object.name(), object.typ(), chain.rooted() ? toidline::valid : toidline::invalid);
     if (!chain.rooted())
         fresult = false;
     if (chain.size == 1)
@@ -376,19 +490,14 @@ void timportrun::convert(int index)
     auto entry = std::make_unique<TOidData>();
     entry->description = cutDescription(paramValue(object, QStringLiteral("DESCRIPTION")));
     collectDescriptionWords(entry->description, fwords);
-    if (code == QStringLiteral("@counter"))
-        entry->typ = vmDiff;
-    else if (code == QStringLiteral("@string"))
-        entry->typ = vmString;
-    else
-        entry->typ = vmAbsolute;
+    entry->typ = syntax == tsyntax::counter ? vmDiff : syntax == tsyntax::string ? vmString : vmAbsolute;
     entry->isunsigned = object.isunsigned();
     entry->is64bit = object.is64bit();
 
     if (chain.rooted()) {
-        stat.addoid(object.name(), oid, 1);
+        stat.addoid(object.name(), oid, toidline::valid);
     } else {
-        stat.addoid(object.name(), chain.unresolved + u'.' + oid, 0);
+        stat.addoid(object.name(), chain.unresolved + u'.' + oid, toidline::invalid);
         fresult = false;
     }
 
@@ -401,79 +510,15 @@ void timportrun::convert(int index)
         oid += QStringLiteral(".0");
     } else {
         entry->kind = mkTable;
-        group = parent.value().isEmpty() ? QString() : parent.value().first();
-        const qsizetype t = indexOfTable(group);
-        if (t >= 0)
-            group.remove(t, 5);
-
-        const tmibentry *base = &parent;
-        bool augmented = false;
-        if (!parent.augments().isEmpty()) {
-            if (const tmibentry *b = freader.searchvalue(parent.augments())) {
-                base = b;
-                augmented = true;
-            } else {
-                statusOf(flib, QStringLiteral("base table ") + parent.augments() + QStringLiteral("not found"));
-                fresult = false;
-            }
-        }
-        const tasntype &entrytype = entryType(*base);
-        const QString indexclause = paramValue(*base, QStringLiteral("INDEX"));
-        const qsizetype comma = indexclause.indexOf(u',');
-        const QString firstindex = comma < 0 ? indexclause : indexclause.left(comma);
-        const QString furtherindex = comma < 0 ? QString() : indexclause.mid(comma + 1).left(1024);
-
-        const QString tableprefix = oid.left(oid.lastIndexOf(u'.') + 1);
-        const int k = choiceIndex(entrytype, firstindex);
-        if (k >= 0) {
-            const QString prefix = augmented ? memberOid(*base) + u'.' : tableprefix;
-            group += QStringLiteral(": #[") + prefix + QString::number(k + 1) + u']';
-        } else {
-            const tmibentry *indexvalue = freader.searchvalue(firstindex);
-            // The first index name alone decides whether a column is
-            // converted; further names only add their suffix items below.
-            if (!indexvalue)
-                return;
-            const QString naming = namingColumnOid(*indexvalue);
-            if (!naming.isEmpty())
-                group += QStringLiteral(": #[") + naming + u']';
-        }
-
-        if (!furtherindex.isEmpty()) {
-            for (const QString &further : furtherindex.split(u',')) {
-                const int kf = choiceIndex(entrytype, further);
-                if (kf < 0)
-                    continue;
-                if (suffix.isEmpty())
-                    suffix = QStringLiteral(":");
-                suffix += QStringLiteral(" #[") + tableprefix + QString::number(kf + 1) + u']';
-            }
-        }
+        if (!tableGroup(parent, oid, &group, &suffix))
+            return;
     }
     entry->oid = oid;
 
-    const tunitguess unit = guessUnit(object.name());
-    entry->indicator = readableName(unit.indicator, &fwords, freplacelist);
-    entry->units = unit.units;
-    entry->unittype = unit.unitclass == tunitclass::bytes     ? sutBytes
-                      : unit.unitclass == tunitclass::percent ? sutPercent
-                                                              : sutCustom;
-    entry->scale = unit.scale;
-    entry->scalemultiply = unit.multiply;
-
+    setUnits(*entry, object);
     entry->name = trimControls(fmainmodule + u'|' + readableGroup(group) + u'|'
                                + readableName(object.name(), &fwords, freplacelist) + suffix);
-    entry->max = entry->unittype == sutPercent ? 100 : 0;
-
-    TOidData *added = entry.get();
-    addEntry(flib, entry.release());
-    if (!flookupindex)
-        flookupindex = &fcache.lookupindex(flib);
-    mibimport::syncLookups(flib, *added, object, freader, flookupindex);
-    stat.addoid(added->name, added->oid, 2);
-
-    if (verboseOf(flib) >= 2 && hasStatus(flib))
-        statusOf(flib, toidwalks::traceLine(object, chain));
+    addToLibrary(std::move(entry), object, chain);
 }
 
 } // namespace

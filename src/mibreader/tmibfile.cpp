@@ -268,7 +268,7 @@ void tmibfile::parseimports()
         nextitem(item);
         if (item.kind != liType && item.kind != liIdentifier)
             niceposerror(QStringLiteral("Module Reference expected."));
-        const QString where = QString::number(fpos);
+        const int where = fpos;
         for (const QString &symbol : std::as_const(symbols)) {
             fimports.append(item.text + u':' + symbol);
             fimportpos.append(where);

@@ -70,7 +70,7 @@ struct tmibmodule {
     std::vector<quint32> typehashes;
     std::vector<quint32> valuehashes;
     QStringList imports;
-    QStringList importpos;
+    QList<int> importpos;
     QStringList importfile;
 };
 
@@ -115,6 +115,12 @@ public:
 
     // Throws eparseexception with msg, the file name, the current pos and its line and column.
     [[noreturn]] void niceposerror(const QString &msg) const;
+    // niceposerror(what + " expected.") unless found.
+    void expect(bool found, QLatin1StringView what) const
+    {
+        if (!found)
+            niceposerror(QString(what) + QLatin1StringView(" expected."));
+    }
     // Sends s to the status receiver, when one is set.
     void status(const QString &s);
 
@@ -159,7 +165,8 @@ public:
     void setmibname(const QString &v) { fmibname = v; }
     // "module:symbol" per imported symbol; importpos and importfile run parallel.
     const QStringList &imports() const { return fimports; }
-    const QStringList &importpos() const { return fimportpos; }
+    // The reader position (pos) just past the module name of the line's FROM.
+    const QList<int> &importpos() const { return fimportpos; }
     const QStringList &importfile() const { return fimportfile; }
     const QString &source() const { return fsource; }
     int pos() const { return fpos; }
@@ -213,6 +220,12 @@ private:
     void parseconstraint(tasntype &t, QString *lookups);
     bool mayopenconstraint() const;
     void concatbraces(tmibitem &item, QString &out);
+    // The grammar rules of a value assignment, after its type.
+    void parseclauses(tmibitem &item, tmibentry &e);
+    void parsesyntaxclause(QStringList &lines, tmibentry &e);
+    void parseotherclause(tmibitem &item, QStringList &lines);
+    void parseoidvalue(tmibitem &item, tmibentry &e);
+    qint32 parsecomponentnumber(tmibitem &item);
     void addtype(std::unique_ptr<tasntype> t);
     void addvalue(std::unique_ptr<tmibentry> e);
     // Appends a row and indexes it by its name's hash.
@@ -243,7 +256,7 @@ private:
 
     QString fmibname;
     QStringList fimports;
-    QStringList fimportpos;
+    QList<int> fimportpos;
     QStringList fimportfile;
     QString fsource;
     int fpos = 1;

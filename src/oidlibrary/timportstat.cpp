@@ -40,7 +40,7 @@ void timportstat::addimported(const QString &name, bool ok)
     list.append(line);
 }
 
-void timportstat::addoid(const QString &name, const QString &value, int valid)
+void timportstat::addoid(const QString &name, const QString &value, toidline list)
 {
     // Built at its final size in one allocation: an import adds a few lines
     // per object.
@@ -48,17 +48,17 @@ void timportstat::addoid(const QString &name, const QString &value, int valid)
     QChar *d = std::copy(name.cbegin(), name.cend(), line.data());
     *d++ = u'=';
     std::copy(value.cbegin(), value.cend(), d);
-    switch (valid) {
-    case 2:
+    switch (list) {
+    case toidline::used:
         usedoidlist.append(std::move(line));
         break;
-    case 1:
+    case toidline::valid:
         validoidlist.append(std::move(line));
         break;
-    case 0:
+    case toidline::invalid:
         invalidoidlist.append(std::move(line));
         break;
-    default:
+    case toidline::notfound:
         notfoundoidlist.append(std::move(line));
         break;
     }

@@ -23,9 +23,11 @@ public:
     // Sets name=1 in importedlist (ok) or notimportedlist: a line of that
     // name (ASCII case-blind) is overwritten, otherwise one is appended.
     void addimported(const QString &name, bool ok);
-    // Appends name=value to usedoidlist (valid 2), validoidlist (1),
-    // invalidoidlist (0) or notfoundoidlist (any other value).
-    void addoid(const QString &name, const QString &value, int valid);
+    // The list a line goes to.
+    enum class toidline { used, valid, invalid, notfound };
+    // Appends name=value to usedoidlist, validoidlist, invalidoidlist or
+    // notfoundoidlist.
+    void addoid(const QString &name, const QString &value, toidline list);
     // Appends the report to `lines`; the statistics are not changed.
     void report(QStringList &lines) const;
 

@@ -180,7 +180,7 @@ bool TModuleSplitter::AnalyseFile(const QString &path)
         const QRegularExpressionMatch m = ends.next();
         // capturedEnd is the 0-based index just past the match, so + 1 gives
         // the 1-based position just past it.
-        fendposlist << QString::number(m.capturedEnd(1) + 1);
+        fendposlist << m.capturedEnd(1) + 1;
         searched = m.capturedEnd();
     }
     if (!ends.isValid())
@@ -231,8 +231,8 @@ QString TModuleSplitter::modulesource(qsizetype index, const QString &text) cons
     // Module i runs from just after the (i-1)-th END match (skipping one
     // character, a line break) up to and including the i-th: the headers only
     // give the names, so text before the first header goes with the first.
-    const qsizetype start = index == 0 ? 1 : fendposlist[index - 1].toLongLong() + 1;
-    const qsizetype end = fendposlist[index].toLongLong();
+    const qsizetype start = index == 0 ? 1 : fendposlist[index - 1] + 1;
+    const qsizetype end = fendposlist[index];
     if (end <= start)
         return QString();
     return trimControls(text.mid(start - 1, end - start));

@@ -57,7 +57,7 @@ public:
     // The 1-based position of each of those names in the searched text.
     const QList<qsizetype> &startpositions() const { return fstartpositions; }
     // Per END line, in text order, the 1-based position just past the match.
-    const QStringList &endposlist() const { return fendposlist; }
+    const QList<qsizetype> &endposlist() const { return fendposlist; }
     // The file's lines with the comments removed.
     const QStringList &lines() const { return flines; }
 
@@ -70,7 +70,7 @@ private:
     QString ffilename; // the same as shown
     QStringList fstartposlist;
     QList<qsizetype> fstartpositions;
-    QStringList fendposlist;
+    QList<qsizetype> fendposlist;
     QStringList flines;
     bool fcansplit = false;
 };

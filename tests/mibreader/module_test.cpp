@@ -113,7 +113,7 @@ TEST(Module, Imports)
                               "rfc1155-smi", "Z-MIB", "Z-MIB", "W-MIB", "W-MIB", "W-MIB", "W-MIB"};
     for (qsizetype i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(reader.importpos()[i], QString::number(posafter(reader, refs[i])));
+        EXPECT_EQ(reader.importpos()[i], posafter(reader, refs[i]));
         EXPECT_EQ(reader.importfile()[i], "dir/test.mib");
     }
 }
@@ -125,7 +125,7 @@ TEST(Module, ErrorAtRecordedImportPosition)
     reader.loadfromtext(module("IMPORTS a FROM NOWHERE-MIB;"), "x.mib");
     reader.parse();
     reader.loadfromtext(module("IMPORTS a FROM NOWHERE-MIB;"), "x.mib");
-    reader.setpos(reader.importpos()[0].toInt());
+    reader.setpos(reader.importpos()[0]);
     expectparseerror([&] { reader.niceposerror("Missing import module: NOWHERE-MIB"); },
                      "Missing import module: NOWHERE-MIB", posafter(reader, "NOWHERE-MIB"), "x.mib");
 }

@@ -18,7 +18,7 @@ TEST(timportstat, ReportAfterClear)
     timportstat stat;
     stat.filename = QStringLiteral("C:\\mibs\\IF-MIB.mib");
     stat.addimported(QStringLiteral("SNMPv2-SMI"), true);
-    stat.addoid(QStringLiteral("x"), QStringLiteral("OBJECT-TYPE"), 1);
+    stat.addoid(QStringLiteral("x"), QStringLiteral("OBJECT-TYPE"), timportstat::toidline::valid);
     stat.clear();
     EXPECT_EQ(stat.filename, u"C:\\mibs\\IF-MIB.mib");
     const QStringList expected = {
@@ -39,16 +39,16 @@ TEST(timportstat, ReportWithEveryListing)
     stat.addimported(QStringLiteral("IF-MIB"), true);
     stat.addimported(QStringLiteral("GONE-MIB"), false);
     // Two resolved objects, each recorded with its macro name and its OID.
-    stat.addoid(QStringLiteral("a"), QStringLiteral("OBJECT-TYPE"), 1);
-    stat.addoid(QStringLiteral("a"), QStringLiteral("1.3.6.1.1"), 1);
-    stat.addoid(QStringLiteral("b"), QStringLiteral("OBJECT-TYPE"), 1);
-    stat.addoid(QStringLiteral("b"), QStringLiteral("1.3.6.1.2"), 1);
+    stat.addoid(QStringLiteral("a"), QStringLiteral("OBJECT-TYPE"), timportstat::toidline::valid);
+    stat.addoid(QStringLiteral("a"), QStringLiteral("1.3.6.1.1"), timportstat::toidline::valid);
+    stat.addoid(QStringLiteral("b"), QStringLiteral("OBJECT-TYPE"), timportstat::toidline::valid);
+    stat.addoid(QStringLiteral("b"), QStringLiteral("1.3.6.1.2"), timportstat::toidline::valid);
     // One unresolved object with an existing parent.
-    stat.addoid(QStringLiteral("c"), QStringLiteral("OBJECT-TYPE"), 0);
-    stat.addoid(QStringLiteral("c"), QStringLiteral("lost.4.5"), 0);
-    stat.addoid(QStringLiteral("FooType"), QStringLiteral("FooType"), -1);
-    stat.addoid(QStringLiteral("T|G|a"), QStringLiteral("1.3.6.1.1.0"), 2);
-    stat.addoid(QStringLiteral("T|G|b"), QStringLiteral("1.3.6.1.2.0"), 2);
+    stat.addoid(QStringLiteral("c"), QStringLiteral("OBJECT-TYPE"), timportstat::toidline::invalid);
+    stat.addoid(QStringLiteral("c"), QStringLiteral("lost.4.5"), timportstat::toidline::invalid);
+    stat.addoid(QStringLiteral("FooType"), QStringLiteral("FooType"), timportstat::toidline::notfound);
+    stat.addoid(QStringLiteral("T|G|a"), QStringLiteral("1.3.6.1.1.0"), timportstat::toidline::used);
+    stat.addoid(QStringLiteral("T|G|b"), QStringLiteral("1.3.6.1.2.0"), timportstat::toidline::used);
 
     const QStringList expected = {
         "",
@@ -83,9 +83,9 @@ TEST(timportstat, HalvingRoundsDown)
         SCOPED_TRACE(r.line.toStdString());
         timportstat stat;
         for (int i = 0; i < r.valid; ++i)
-            stat.addoid(QStringLiteral("v%1").arg(i), QStringLiteral("OBJECT-TYPE"), 1);
+            stat.addoid(QStringLiteral("v%1").arg(i), QStringLiteral("OBJECT-TYPE"), timportstat::toidline::valid);
         for (int i = 0; i < r.invalid; ++i)
-            stat.addoid(QStringLiteral("i%1").arg(i), QStringLiteral("OBJECT-TYPE"), 0);
+            stat.addoid(QStringLiteral("i%1").arg(i), QStringLiteral("OBJECT-TYPE"), timportstat::toidline::invalid);
         const QStringList lines = reportof(stat);
         EXPECT_TRUE(lines.contains(r.line)) << lines.join(u'\n').toStdString();
     }
@@ -107,12 +107,12 @@ TEST(timportstat, AddimportedListsEachModuleOnceWithoutRegardToCase)
 TEST(timportstat, AddoidRoutesByValidAndKeepsDuplicates)
 {
     timportstat stat;
-    stat.addoid(QStringLiteral("e"), QStringLiteral("1.2"), 2);
-    stat.addoid(QStringLiteral("e"), QStringLiteral("1.2"), 2);
-    stat.addoid(QStringLiteral("v"), QStringLiteral("1"), 1);
-    stat.addoid(QStringLiteral("i"), QStringLiteral("0"), 0);
-    stat.addoid(QStringLiteral("m"), QStringLiteral("m"), -1);
-    stat.addoid(QStringLiteral("z"), QStringLiteral("z"), 7);
+    stat.addoid(QStringLiteral("e"), QStringLiteral("1.2"), timportstat::toidline::used);
+    stat.addoid(QStringLiteral("e"), QStringLiteral("1.2"), timportstat::toidline::used);
+    stat.addoid(QStringLiteral("v"), QStringLiteral("1"), timportstat::toidline::valid);
+    stat.addoid(QStringLiteral("i"), QStringLiteral("0"), timportstat::toidline::invalid);
+    stat.addoid(QStringLiteral("m"), QStringLiteral("m"), timportstat::toidline::notfound);
+    stat.addoid(QStringLiteral("z"), QStringLiteral("z"), timportstat::toidline::notfound);
     EXPECT_EQ(stat.usedoidlist, QStringList({"e=1.2", "e=1.2"}));
     EXPECT_EQ(stat.validoidlist, QStringList({"v=1"}));
     EXPECT_EQ(stat.invalidoidlist, QStringList({"i=0"}));

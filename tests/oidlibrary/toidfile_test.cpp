@@ -377,7 +377,7 @@ TEST(TOidFile, ClearEmptiesEntriesAndLookupsButNotTheStatistics)
     TOidFile lib;
     lib.add(entry("a"));
     lib.Lookups.getitem(QStringLiteral("oid.a"))->SetStrings(0, QStringLiteral("1"));
-    lib.importstat.addoid(QStringLiteral("a"), QStringLiteral("1"), 2);
+    lib.importstat.addoid(QStringLiteral("a"), QStringLiteral("1"), timportstat::toidline::used);
     lib.clear();
     EXPECT_EQ(lib.count(), 0);
     EXPECT_EQ(lib.Lookups.Count(), 0);

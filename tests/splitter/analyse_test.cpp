@@ -115,9 +115,8 @@ TEST_F(Analyse, PositionsCountUtf16UnitsFromOne)
     ASSERT_EQ(splitter.endposlist().size(), 2);
     // Each END match ends right before a line break, and position - 1 is the
     // match's last character.
-    for (const QString &e : splitter.endposlist()) {
-        SCOPED_TRACE(str(e));
-        const qsizetype past = e.toLongLong();
+    for (const qsizetype past : splitter.endposlist()) {
+        SCOPED_TRACE(past);
         ASSERT_LE(past - 1, text.size());
         EXPECT_TRUE(past - 1 == text.size() || text[past - 1] == u'\r' || text[past - 1] == u'\n');
         EXPECT_TRUE(text.left(past - 1).trimmed().endsWith(QStringLiteral("END")));

@@ -62,7 +62,7 @@ TEST(RealMibs, PairsOfModulesSplitBackIntoTheirParts)
             || !modcleaver::unsafenamereason(splitter.startposlist()[0]).isEmpty())
             continue;
         const QString clean = textfile::joinLines(splitter.lines());
-        const qsizetype end = splitter.endposlist()[0].toLongLong();
+        const qsizetype end = splitter.endposlist()[0];
         singles.append({path, splitter.startposlist()[0], textfile::readText(path),
                         textfile::encodeAnsi(textfile::joinLines(
                             textfile::splitLines(trimControls(clean.left(end - 1)))))});
