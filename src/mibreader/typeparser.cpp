@@ -7,6 +7,8 @@
 #include "common/asciicase.h"
 #include "common/decimal.h"
 
+using namespace Qt::StringLiterals;
+
 void tmibfile::parsetypeassignment(const tmibitem &first)
 {
     const itemrecord record(*this);
@@ -21,8 +23,7 @@ void tmibfile::parsetypeassignment(const tmibitem &first)
         while (!isreserved(item, rkEND) && item.kind != liEnd);
         return;
     }
-    if (item.kind != liAssignment)
-        niceposerror(QStringLiteral("\"::=\" expected."));
+    expect(item.kind == liAssignment, "\"::=\""_L1);
     std::unique_ptr<tasntype> t = parsetype(name);
     addtype(std::move(t));
     if (fverbose >= 2 && fonstatus) // the line is built only when someone reads it
@@ -103,14 +104,12 @@ void tmibfile::parsebuiltintype(tasntype &t, tmibitem &item)
         niceposerror(QStringLiteral("Real Type not supported yet."));
     case rkBIT:
         nextitem(item);
-        if (!isreserved(item, rkSTRING))
-            niceposerror(QStringLiteral("\"STRING\" expected."));
+        expect(isreserved(item, rkSTRING), "\"STRING\""_L1);
         t.settyp(QStringLiteral("@bstring"));
         break;
     case rkOCTET:
         nextitem(item);
-        if (!isreserved(item, rkSTRING))
-            niceposerror(QStringLiteral("\"STRING\" expected."));
+        expect(isreserved(item, rkSTRING), "\"STRING\""_L1);
         t.settyp(QStringLiteral("@string"));
         break;
     case rkNULL:
@@ -126,16 +125,14 @@ void tmibfile::parsebuiltintype(tasntype &t, tmibitem &item)
         break;
     case rkOBJECT:
         nextitem(item);
-        if (!isreserved(item, rkIDENTIFIER))
-            niceposerror(QStringLiteral("\"IDENTIFIER\" expected."));
+        expect(isreserved(item, rkIDENTIFIER), "\"IDENTIFIER\""_L1);
         t.settyp(QStringLiteral("@objectid"));
         break;
     case rkRELATIVEOID:
         niceposerror(QStringLiteral("Relative OID not supported."));
     case rkEMBEDDED:
         nextitem(item);
-        if (!isreserved(item, rkPDV))
-            niceposerror(QStringLiteral("\"PDV\" expected."));
+        expect(isreserved(item, rkPDV), "\"PDV\""_L1);
         niceposerror(QStringLiteral("Embedded PDV not supported."));
     case rkEXTERNAL:
         niceposerror(QStringLiteral("External not supported."));
@@ -161,8 +158,7 @@ void tmibfile::parsesequencetype(tasntype &t, tmibitem &item)
             nextitem(item);
             if (ispunct(item, u'}'))
                 break;
-            if (item.kind != liIdentifier)
-                niceposerror(QStringLiteral("Identifier expected."));
+            expect(item.kind == liIdentifier, "Identifier"_L1);
             // The element type is read with a record of its own, so
             // item still holds the element's name afterwards.
             tasntype et(QStringLiteral("none"));
@@ -176,8 +172,7 @@ void tmibfile::parsesequencetype(tasntype &t, tmibitem &item)
                 line.append(u'|').append(sub);
             t.choice.append(std::move(line));
             nextitem(item);
-            if (!ispunct(item, u'}') && !ispunct(item, u','))
-                niceposerror(QStringLiteral("\"}\" or \",\" expected."));
+            expect(ispunct(item, u'}') || ispunct(item, u','), "\"}\" or \",\""_L1);
             newdefblock = true;
         } while (!ispunct(item, u'}') && item.kind != liEnd);
         insequence = false;
@@ -189,12 +184,10 @@ void tmibfile::parsechoicetype(tasntype &t, tmibitem &item)
 {
     t.settyp(QStringLiteral("@choice"));
     nextitem(item);
-    if (!ispunct(item, u'{'))
-        niceposerror(QStringLiteral("\"{\" expected."));
+    expect(ispunct(item, u'{'), "\"{\""_L1);
     do {
         nextitem(item);
-        if (item.kind != liIdentifier && item.kind != liReservedWord)
-            niceposerror(QStringLiteral("Identifier expected."));
+        expect(item.kind == liIdentifier || item.kind == liReservedWord, "Identifier"_L1);
         tasntype at(QStringLiteral("none"));
         parsetypeinto(at, nullptr);
         const QString typ = at.typ();
@@ -203,8 +196,7 @@ void tmibfile::parsechoicetype(tasntype &t, tmibitem &item)
         line.append(item.text).append(u'=').append(typ);
         t.choice.append(std::move(line));
         nextitem(item);
-        if (!ispunct(item, u'}') && !ispunct(item, u','))
-            niceposerror(QStringLiteral("\"}\" or \",\" expected."));
+        expect(ispunct(item, u'}') || ispunct(item, u','), "\"}\" or \",\""_L1);
     } while (!ispunct(item, u'}') && item.kind != liEnd);
 }
 
@@ -232,8 +224,7 @@ void tmibfile::parsedefinedtype(tasntype &t, tmibitem &item)
         nextitem(item);
         if (isreserved(item, rkOCTET)) {
             nextitem(item);
-            if (item.kind == liReservedWord && item.reserved != rkSTRING)
-                niceposerror(QStringLiteral("\"STRING\" expected."));
+            expect(item.kind != liReservedWord || item.reserved == rkSTRING, "\"STRING\""_L1);
             t.settyp(QStringLiteral("@string"));
         }
     } else {

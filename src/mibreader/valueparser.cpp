@@ -4,6 +4,8 @@
 
 #include <QStringBuilder>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 qint32 low32(qint64 v)
@@ -42,8 +44,7 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     const itemrecord record(*this);
     tmibitem &item = *record;
     copyitem(item, first);
-    if (item.kind != liIdentifier)
-        niceposerror(QStringLiteral("Identifier expected."));
+    expect(item.kind == liIdentifier, "Identifier"_L1);
     auto e = std::make_unique<tmibentry>();
     e->setname(QStringView(item.text).toString());
     {
@@ -53,79 +54,107 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     }
     if (sameword(e->typ(), u"@ignore"))
         return;
+    parseclauses(item, *e);
+    parseoidvalue(item, *e);
 
+    e->setimported(fimporting);
+    const QString name = e->name();
+    const QString typ = e->typ();
+    addvalue(std::move(e));
+    if (fverbose >= 2 && fonstatus) // the line is built only when someone reads it, in one piece
+        status(QStringView(u"Value: ") % name % QStringView(u" (") % typ % u')');
+}
+
+// The clauses of a value up to its "::=": "NAME=value" lines in e's params.
+void tmibfile::parseclauses(tmibitem &item, tmibentry &e)
+{
     // The clauses are gathered first and handed to the entry at the end, so
     // that its list is allocated once at its final size. A clause line is
     // built in fline; lines met before (SYNTAX=..., STATUS=current) share
     // one text.
     QStringList &lines = fparamlines;
     lines.clear();
-    const auto keepline = [&](QStringView clause) {
-        lines.append(uniqueclause(clause) ? QStringView(fline).toString() : sharedtext(fline));
-    };
     do {
         nextitem(item);
         if (item.kind == liAssignment)
             break;
-        if (item.kind != liType && item.kind != liIdentifier)
-            niceposerror(QStringLiteral("Identifier or Type expected."));
+        expect(item.kind == liType || item.kind == liIdentifier, "Identifier or Type"_L1);
         if (sameword(item.text, u"SYNTAX")) {
-            assigntext(flookups, u"LOOKUPS=");
-            const qsizetype lookupsstart = flookups.size();
-            tasntype st(QStringLiteral("none"));
-            parsetypeinto(st, &flookups);
-            const QString typ = st.typ();
-            const QString sub = st.subtyp();
-            assigntext(fline, u"SYNTAX=");
-            fline.append(typ);
-            if (sub.isEmpty()) {
-                lines.append(sharedtext(fline));
-                e->setisunsigned(st.isunsigned());
-                e->setis64bit(st.is64bit());
-                if (flookups.size() > lookupsstart)
-                    lines.append(sharedtext(flookups));
-            } else {
-                fline.append(u'|').append(sub);
-                lines.append(sharedtext(fline));
-            }
+            parsesyntaxclause(lines, e);
         } else if (sameword(item.text, u"AUGMENTS")) {
             nextitem(item);
-            if (!ispunct(item, u'{'))
-                niceposerror(QStringLiteral("\"{\" expected."));
+            expect(ispunct(item, u'{'), "\"{\""_L1);
             fline.resize(0);
             concatbraces(item, fline);
-            e->setaugments(fline.isEmpty() ? QString() : QStringView(fline).toString());
+            e.setaugments(fline.isEmpty() ? QString() : QStringView(fline).toString());
         } else if (sameword(item.text, u"INDEX")) {
             nextitem(item);
-            if (!ispunct(item, u'{'))
-                niceposerror(QStringLiteral("\"{\" expected."));
+            expect(ispunct(item, u'{'), "\"{\""_L1);
             isindex = true;
             assigntext(fline, u"INDEX=");
             concatbraces(item, fline);
             isindex = false;
             lines.append(sharedtext(fline));
         } else {
-            // The line begins with the clause name, which the next item
-            // overwrites in the record.
-            assigntext(fline, item.text);
-            const qsizetype clauselength = fline.size();
-            fline.append(u'=');
-            nextitem(item);
-            // Items that do not write text (numbers, "::=") leave the clause
-            // name in it: «NAME ::=» records «NAME=NAME».
-            if (ispunct(item, u'{'))
-                concatbraces(item, fline);
-            else
-                appendjoinedlines(fline, item.text);
-            keepline(QStringView(fline).left(clauselength));
+            parseotherclause(item, lines);
         }
     } while (item.kind != liAssignment && item.kind != liEnd);
-    e->reserveparams(lines.size());
+    e.reserveparams(lines.size());
     for (QString &line : lines)
-        e->addparam(std::move(line));
+        e.addparam(std::move(line));
     lines.clear();
+}
 
-    // The value, gathered likewise.
+// SYNTAX Type: "SYNTAX=type" (with "|subtype" for a SEQUENCE OF), and the
+// type's named numbers as a "LOOKUPS=" line.
+void tmibfile::parsesyntaxclause(QStringList &lines, tmibentry &e)
+{
+    assigntext(flookups, u"LOOKUPS=");
+    const qsizetype lookupsstart = flookups.size();
+    tasntype st(QStringLiteral("none"));
+    parsetypeinto(st, &flookups);
+    const QString typ = st.typ();
+    const QString sub = st.subtyp();
+    assigntext(fline, u"SYNTAX=");
+    fline.append(typ);
+    if (sub.isEmpty()) {
+        lines.append(sharedtext(fline));
+        e.setisunsigned(st.isunsigned());
+        e.setis64bit(st.is64bit());
+        if (flookups.size() > lookupsstart)
+            lines.append(sharedtext(flookups));
+    } else {
+        fline.append(u'|').append(sub);
+        lines.append(sharedtext(fline));
+    }
+}
+
+// Any other clause (its name in item): "NAME=" and its one item's text, or
+// what its braces hold.
+void tmibfile::parseotherclause(tmibitem &item, QStringList &lines)
+{
+    // The line begins with the clause name, which the next item
+    // overwrites in the record.
+    assigntext(fline, item.text);
+    const qsizetype clauselength = fline.size();
+    fline.append(u'=');
+    nextitem(item);
+    // Items that do not write text (numbers, "::=") leave the clause
+    // name in it: «NAME ::=» records «NAME=NAME».
+    if (ispunct(item, u'{'))
+        concatbraces(item, fline);
+    else
+        appendjoinedlines(fline, item.text);
+    const QStringView clause = QStringView(fline).left(clauselength);
+    lines.append(uniqueclause(clause) ? QStringView(fline).toString() : sharedtext(fline));
+}
+
+// The value after "::=": a number, or "{ parent name(number) ... }". Each
+// component goes to e with its number ("???" for a bare number; 0 for a
+// name without one).
+void tmibfile::parseoidvalue(tmibitem &item, tmibentry &e)
+{
+    // Gathered first, like the clauses.
     QStringList &components = fvaluelines;
     QList<qint32> &numbers = fvaluenums;
     components.clear();
@@ -147,22 +176,7 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
             } else if (item.kind == liIdentifier) {
                 // Parent names come back for every sibling: shared.
                 components.append(sharedtext(item.text));
-                qint32 number = 0;
-                const int saved = fpos;
-                nextitem(item);
-                if (ispunct(item, u'(')) {
-                    nextitem(item);
-                    refusewidestring(item);
-                    if (item.kind != liNumber)
-                        niceposerror(QStringLiteral("Number expected."));
-                    number = low32(item.number);
-                    nextitem(item);
-                    if (!ispunct(item, u')'))
-                        niceposerror(QStringLiteral("\")\" expected."));
-                } else {
-                    fpos = saved; // read again as the next component
-                }
-                numbers.append(number);
+                numbers.append(parsecomponentnumber(item));
             } else {
                 niceposerror(QStringLiteral("Identifier or Number expected."));
             }
@@ -170,15 +184,26 @@ void tmibfile::parsevalueassignment(const tmibitem &first)
     } else {
         niceposerror(QStringLiteral("\"{\" or number expected."));
     }
-    e->reservevalue(components.size());
+    e.reservevalue(components.size());
     for (qsizetype i = 0; i < components.size(); ++i)
-        e->addvalue(std::move(components[i]), numbers[i]);
+        e.addvalue(std::move(components[i]), numbers[i]);
     components.clear();
+}
 
-    e->setimported(fimporting);
-    const QString name = e->name();
-    const QString typ = e->typ();
-    addvalue(std::move(e));
-    if (fverbose >= 2 && fonstatus) // the line is built only when someone reads it, in one piece
-        status(QStringView(u"Value: ") % name % QStringView(u" (") % typ % u')');
+// The "(number)" after a component's name, or 0 when none follows.
+qint32 tmibfile::parsecomponentnumber(tmibitem &item)
+{
+    const int saved = fpos;
+    nextitem(item);
+    if (!ispunct(item, u'(')) {
+        fpos = saved; // read again as the next component
+        return 0;
+    }
+    nextitem(item);
+    refusewidestring(item);
+    expect(item.kind == liNumber, "Number"_L1);
+    const qint32 number = low32(item.number);
+    nextitem(item);
+    expect(ispunct(item, u')'), "\")\""_L1);
+    return number;
 }
