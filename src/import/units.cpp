@@ -8,16 +8,35 @@ namespace mibimport {
 
 tunitguess guessUnit(const QString &objectname)
 {
-    enum tokenkind { mega, kilo, plain, length, secper, percent, kbpersec };
-    struct token {
+    // A unit token and what it implies, as it is and when the rest of the
+    // name holds "PerSec". Unit texts are literals: no allocation per object.
+    struct ttoken {
         const char16_t *text;
-        tokenkind kind;
+        QString units, unitspersecond;
+        tunitclass unitclass, classpersecond;
+        QString scale;
+        bool multiply;
     };
-    static const token tokens[] = {
-        {u"MBytes", mega}, {u"Megabytes", mega}, {u"KBytes", kilo}, {u"Kilobytes", kilo},
-        {u"Bytes", plain}, {u"Length", length}, {u"SecPer", secper}, {u"Percent", percent},
-        {u"KBPerSec", kbpersec},
+    static const QString one = QStringLiteral("1");
+    static const QString bytes = QStringLiteral("bytes"), bytespersecond = QStringLiteral("bytes/second");
+    static const ttoken tokens[] = {
+        {u"MBytes", bytes, bytespersecond, tunitclass::bytes, tunitclass::custom, QStringLiteral("1048576"), true},
+        {u"Megabytes", bytes, bytespersecond, tunitclass::bytes, tunitclass::custom, QStringLiteral("1048576"), true},
+        {u"KBytes", bytes, bytespersecond, tunitclass::bytes, tunitclass::custom, QStringLiteral("1024"), true},
+        {u"Kilobytes", bytes, bytespersecond, tunitclass::bytes, tunitclass::custom, QStringLiteral("1024"), true},
+        {u"Bytes", bytes, bytespersecond, tunitclass::bytes, tunitclass::custom, one, false},
+        {u"Length", QStringLiteral("length"), QStringLiteral("length/second"), tunitclass::custom, tunitclass::custom,
+         one, false},
+        {u"SecPer", QStringLiteral("seconds"), QStringLiteral("seconds"), tunitclass::custom, tunitclass::custom, one,
+         false},
+        {u"Percent", QStringLiteral("%"), QStringLiteral("%/second"), tunitclass::percent, tunitclass::percent, one,
+         false},
+        {u"KBPerSec", QStringLiteral("kbytes/sec"), QStringLiteral("kbytes/sec"), tunitclass::custom,
+         tunitclass::custom, one, false},
     };
+    // A name without a token.
+    static const ttoken none = {u"", QStringLiteral("#"), QStringLiteral("#/second"), tunitclass::custom,
+                                tunitclass::custom, one, false};
 
     constexpr std::size_t tokencount = std::size(tokens);
 
@@ -37,7 +56,7 @@ tunitguess guessUnit(const QString &objectname)
                 first[k] = i;
         }
     }
-    const token *found = nullptr;
+    const ttoken *found = &none;
     for (std::size_t k = 0; k < tokencount; ++k) {
         if (first[k] >= 0) {
             g.indicator.remove(first[k], QStringView(tokens[k].text).size());
@@ -45,49 +64,11 @@ tunitguess guessUnit(const QString &objectname)
             break;
         }
     }
-    // Unit texts are literals: no allocation per object.
     const bool persecond = g.indicator.contains(u"PerSec");
-    const tunitclass byteclass = persecond ? tunitclass::custom : tunitclass::bytes;
-    const QString bytes = persecond ? QStringLiteral("bytes/second") : QStringLiteral("bytes");
-    if (!found) {
-        g.units = persecond ? QStringLiteral("#/second") : QStringLiteral("#");
-        g.unitclass = tunitclass::custom;
-        return g;
-    }
-    switch (found->kind) {
-    case mega:
-        g.units = bytes;
-        g.unitclass = byteclass;
-        g.scale = QStringLiteral("1048576");
-        g.multiply = true;
-        break;
-    case kilo:
-        g.units = bytes;
-        g.unitclass = byteclass;
-        g.scale = QStringLiteral("1024");
-        g.multiply = true;
-        break;
-    case plain:
-        g.units = bytes;
-        g.unitclass = byteclass;
-        break;
-    case length:
-        g.units = persecond ? QStringLiteral("length/second") : QStringLiteral("length");
-        g.unitclass = tunitclass::custom;
-        break;
-    case secper:
-        g.units = QStringLiteral("seconds");
-        g.unitclass = tunitclass::custom;
-        break;
-    case percent:
-        g.units = persecond ? QStringLiteral("%/second") : QStringLiteral("%");
-        g.unitclass = tunitclass::percent;
-        break;
-    case kbpersec:
-        g.units = QStringLiteral("kbytes/sec");
-        g.unitclass = tunitclass::custom;
-        break;
-    }
+    g.units = persecond ? found->unitspersecond : found->units;
+    g.unitclass = persecond ? found->classpersecond : found->unitclass;
+    g.scale = found->scale;
+    g.multiply = found->multiply;
     return g;
 }
 
