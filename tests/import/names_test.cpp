@@ -171,9 +171,27 @@ TEST(HeaderScan, StripCommentsRemovesOnlyTheFirstBlockComment)
     EXPECT_EQ(stripComments(QStringLiteral("a -- x\r\nb \"--\" c")), QStringLiteral("a \r\nb \""));
 }
 
-// The plain scan must strip exactly what the two regular expressions strip.
-TEST(HeaderScan, StripCommentsAgreesWithItsExpressions)
+// The start-of-file scan (plain walks) must strip exactly what the two
+// regular expressions strip from the whole file: where it answers for a
+// start, the whole file's header is the same whatever follows that start.
+TEST(HeaderScan, StartScanAgreesWithTheExpressions)
 {
+    // What may follow a start: nothing, or a header that counts only when a
+    // comment left open at the start's end does not swallow it.
+    const QString tails[] = {"", "X-MIB DEFINITIONS ::= BEGIN\n", "*/ Y-MIB DEFINITIONS ::= BEGIN\n",
+                             "/ Z DEFINITIONS ::=\n", "-- W DEFINITIONS ::=\n"};
+    qsizetype answered = 0;
+    const auto agree = [&](const QString &text) {
+        const QString start = text + u'\n';
+        const std::optional<QString> fromstart = headerModuleNameOfStart(start);
+        if (!fromstart)
+            return;
+        ++answered;
+        for (const QString &tail : tails) {
+            SCOPED_TRACE(tail.toStdString());
+            ASSERT_EQ(*fromstart, headerModuleName(stripCommentsByExpression(start + tail)));
+        }
+    };
     const QString rows[] = {
         "", "-", "--", "---", "a--b\r\nc--", "--\r--\n--\x0b--\x0c-",
         QString::fromUtf8("x--y\xc2\x85z--w\xe2\x80\xa8v--u\xe2\x80\xa9t"),
@@ -181,17 +199,28 @@ TEST(HeaderScan, StripCommentsAgreesWithItsExpressions)
         "/* -- */ x", "-- /* \n */ y", "a/*b*/c/*d*/e", "/*\r\n*/", "/* x **/",
         QString(QChar(0xD800)) + "-- x\n/* y */",  // broken UTF-16: the expressions match nothing
         QString::fromUtf8("\xf0\x9f\x98\x80-- x\n/* \xf0\x9f\x98\x80 */"),
+        "A-MIB DEFINITIONS ::= BEGIN", "-- A-MIB DEFINITIONS ::= BEGIN\nB-MIB DEFINITIONS ::= BEGIN",
+        "/* A-MIB */ B-MIB DEFINITIONS ::= BEGIN", "A /* B */ C DEFINITIONS ::= BEGIN",
     };
     for (const QString &text : rows) {
         SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(stripComments(text), stripCommentsByExpression(text));
+        agree(text);
     }
-    // Random texts over the characters that matter.
+    // Random texts over the characters that matter, with headers in them.
     QRandomGenerator random(12345);
-    for (int k = 0; k < 20000; ++k) {
-        const QString text = testsupport::randomtext(random, 24, u"--/*^a \r\n\x0B\x85\x2028");
-        ASSERT_EQ(stripComments(text), stripCommentsByExpression(text)) << text.toStdString();
+    const int count = 20000;
+    answered = 0;
+    for (int k = 0; k < count; ++k) {
+        QString text = testsupport::randomtext(random, 24, u"--/*^a \r\n\x0B\x85\x2028");
+        text.insert(random.bounded(text.size() + 1), QStringLiteral(" M DEFINITIONS ::= "));
+        SCOPED_TRACE(text.toStdString());
+        agree(text);
+        if (HasFatalFailure())
+            return;
     }
+    // A scan that gives up on everything would agree trivially: most starts
+    // hold their header whole.
+    EXPECT_GT(answered, count / 2);
 }
 
 // The fast case-blind order must agree with Qt's full folding, also where
