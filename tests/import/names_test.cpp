@@ -212,7 +212,7 @@ TEST(HeaderScan, StartScanAgreesWithTheExpressions)
     answered = 0;
     for (int k = 0; k < count; ++k) {
         QString text = testsupport::randomtext(random, 24, u"--/*^a \r\n\x0B\x85\x2028");
-        text.insert(random.bounded(text.size() + 1), QStringLiteral(" M DEFINITIONS ::= "));
+        text.insert(random.bounded(text.size() + 1), QStringLiteral("M DEFINITIONS ::= "));
         SCOPED_TRACE(text.toStdString());
         agree(text);
         if (HasFatalFailure())
