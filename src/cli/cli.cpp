@@ -250,6 +250,134 @@ void printsummary(QTextStream &err, const QList<mibimport::timportfailure> &fail
     err.flush();
 }
 
+// Help or version, when asked for: what runcli returns; nullopt otherwise.
+std::optional<int> answerInfo(const toptions &o, QTextStream &out)
+{
+    if (o.help) {
+        out << helptext;
+        out.flush();
+        return exitOk;
+    }
+    if (o.version) {
+        out << "oidwright-cli " << OIDWRIGHT_VERSION << "\n";
+        out.flush();
+        return exitOk;
+    }
+    return std::nullopt;
+}
+
+// Loads the library given with --into into lib; the error line when it
+// cannot be read, else empty.
+QString loadLibrary(TOidFile &lib, const QString &into)
+{
+    try {
+        const QString message = lib.loadfromfile(into);
+        if (!message.isEmpty())
+            return QStringLiteral("%1:1: %2").arg(into, message);
+    } catch (const textfile::efileerror &e) {
+        return QStringLiteral("%1:1: %2").arg(into, e.message());
+    } catch (const exmlerror &e) {
+        return QStringLiteral("%1:%2: %3").arg(into).arg(qMax(e.line(), 1)).arg(e.description());
+    } catch (const epropertyerror &e) {
+        return QStringLiteral("%1:1: %2").arg(into, e.message());
+    } catch (const std::exception &e) {
+        return QStringLiteral("%1:1: %2").arg(into, QString::fromUtf8(e.what()));
+    }
+    return QString();
+}
+
+// The folders an import searches, as prefixes.
+struct tsearchfolders {
+    QString user;
+    QString std;
+    QStringList extra; // --mib-folder
+};
+
+tsearchfolders searchFolders(const toptions &o, const QString &programfolder)
+{
+    tsearchfolders folders;
+    folders.user = o.userfolder ? asprefix(*o.userfolder)
+                   : o.files.isEmpty() ? QString()
+                                       : folderOfFile(o.files.first());
+    folders.std =
+        o.stdfolder ? asprefix(*o.stdfolder) : asprefix(QDir(programfolder).filePath(QStringLiteral("stdmib")));
+    for (const QString &folder : std::as_const(o.mibfolders))
+        folders.extra << asprefix(folder);
+    return folders;
+}
+
+// What importing the files came to.
+struct trunoutcome {
+    bool allok = true;
+    QList<mibimport::timportfailure> failures;
+    std::optional<QString> stopline; // the error that ended the run early
+};
+
+// Imports the files into lib as one run, printing the reports and, with
+// --keep-going, each failure.
+trunoutcome importFiles(TOidFile &lib, const toptions &o, const tsearchfolders &folders,
+                        const QString &programfolder, tprogressline &progressline, QTextStream &out,
+                        QTextStream &err)
+{
+    trunoutcome outcome;
+    const QString &userfolder = folders.user;
+    const QString &stdfolder = folders.std;
+    const QStringList &mibfolders = folders.extra;
+    // The files are one run: folders are read and modules parsed once for
+    // all of them. A single file has no later file to parse ahead.
+    mibimport::timportcache cache;
+    if (o.files.size() > 1) {
+        QList<QStringList> searchfolders;
+        for (const QString &file : std::as_const(o.files))
+            searchfolders << importSearchFolders(file, userfolder, stdfolder, mibfolders);
+        cache.prefetch(o.files, searchfolders, lib.verbose, bool(lib.onstatus));
+    }
+    for (qsizetype f = 0; f < o.files.size(); ++f) {
+        const QString &file = o.files.at(f);
+        if (!QFileInfo(stdfolder).isDir()) {
+            err << "Missing directory with standard mib files: " << stdfolder << "\n";
+            err.flush();
+        }
+        try {
+            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, mibfolders, &cache);
+            progressline.clear();
+            if (!ok)
+                outcome.allok = false;
+            if (o.report) {
+                QStringList lines;
+                lib.importstat.report(lines);
+                for (const QString &l : lines)
+                    out << l << "\n";
+            }
+            out.flush();
+        } catch (const std::exception &) {
+            progressline.clear();
+            out.flush();
+            const mibimport::timportfailure failure = importfailure(file);
+            if (!o.keepgoing) {
+                outcome.stopline = mibimport::errorline(failure);
+                return outcome;
+            }
+            for (const QString &line : mibimport::failurelines(failure))
+                err << line << "\n";
+            err.flush();
+            outcome.failures << failure;
+        }
+    }
+    return outcome;
+}
+
+// --keep-edits: the freshly imported library `imported` updates `kept`,
+// keeping the user's edits, and the update is reported.
+void mergeKeptEdits(TOidFile &kept, const TOidFile &imported, QTextStream &out)
+{
+    const tupdateplan plan = planupdate(kept, imported);
+    applyedits(kept, resolveupdate(kept, plan));
+    for (const QString &line : updatereportlines(plan))
+        out << line << "\n";
+    out.flush();
+}
+
 } // namespace
 
 QString programfolder()
@@ -275,16 +403,8 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         err.flush();
         return exitError;
     }
-    if (o.help) {
-        out << helptext;
-        out.flush();
-        return exitOk;
-    }
-    if (o.version) {
-        out << "oidwright-cli " << OIDWRIGHT_VERSION << "\n";
-        out.flush();
-        return exitOk;
-    }
+    if (const std::optional<int> answered = answerInfo(o, out))
+        return *answered;
 
     auto fail = [&](const QString &line) {
         err << line << "\n";
@@ -297,26 +417,11 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
     // merged into the library they update at the end.
     TOidFile kept;
     if (o.into) {
-        try {
-            const QString message = (o.keepedits ? kept : lib).loadfromfile(*o.into);
-            if (!message.isEmpty())
-                return fail(QStringLiteral("%1:1: %2").arg(*o.into, message));
-        } catch (const textfile::efileerror &e) {
-            return fail(QStringLiteral("%1:1: %2").arg(*o.into, e.message()));
-        } catch (const exmlerror &e) {
-            return fail(QStringLiteral("%1:%2: %3").arg(*o.into).arg(qMax(e.line(), 1)).arg(e.description()));
-        } catch (const epropertyerror &e) {
-            return fail(QStringLiteral("%1:1: %2").arg(*o.into, e.message()));
-        } catch (const std::exception &e) {
-            return fail(QStringLiteral("%1:1: %2").arg(*o.into, QString::fromUtf8(e.what())));
-        }
+        if (const QString line = loadLibrary(o.keepedits ? kept : lib, *o.into); !line.isEmpty())
+            return fail(line);
     }
 
-    const QString userfolder = o.userfolder ? asprefix(*o.userfolder)
-                               : o.files.isEmpty() ? QString()
-                                                   : folderOfFile(o.files.first());
-    const QString stdfolder =
-        o.stdfolder ? asprefix(*o.stdfolder) : asprefix(QDir(programfolder).filePath(QStringLiteral("stdmib")));
+    const tsearchfolders folders = searchFolders(o, programfolder);
 
     tprogressline progressline(err, showprogress);
     lib.verbose = 2;
@@ -331,69 +436,22 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
     if (showprogress)
         lib.onprogress = [&](const void *, const QString &msg, const QString &detail) { progressline.show(msg, detail); };
 
-    QStringList mibfolders;
-    for (const QString &folder : std::as_const(o.mibfolders))
-        mibfolders << asprefix(folder);
+    const trunoutcome outcome = importFiles(lib, o, folders, programfolder, progressline, out, err);
+    if (outcome.stopline)
+        return fail(*outcome.stopline);
+    if (!outcome.failures.isEmpty())
+        printsummary(err, outcome.failures, o.files.size());
 
-    bool allok = true;
-    QList<mibimport::timportfailure> failures;
-    // The files are one run: folders are read and modules parsed once for
-    // all of them. A single file has no later file to parse ahead.
-    mibimport::timportcache cache;
-    if (o.files.size() > 1) {
-        QList<QStringList> searchfolders;
-        for (const QString &file : std::as_const(o.files))
-            searchfolders << importSearchFolders(file, userfolder, stdfolder, mibfolders);
-        cache.prefetch(o.files, searchfolders, lib.verbose, bool(lib.onstatus));
-    }
-    for (qsizetype f = 0; f < o.files.size(); ++f) {
-        const QString &file = o.files.at(f);
-        if (!QFileInfo(stdfolder).isDir()) {
-            err << "Missing directory with standard mib files: " << stdfolder << "\n";
-            err.flush();
-        }
-        try {
-            const bool ok = importfrommib(lib, file, userfolder, stdfolder, programfolder, mibfolders, &cache);
-            progressline.clear();
-            if (!ok)
-                allok = false;
-            if (o.report) {
-                QStringList lines;
-                lib.importstat.report(lines);
-                for (const QString &l : lines)
-                    out << l << "\n";
-            }
-            out.flush();
-        } catch (const std::exception &) {
-            progressline.clear();
-            out.flush();
-            const mibimport::timportfailure failure = importfailure(file);
-            if (!o.keepgoing)
-                return fail(mibimport::errorline(failure));
-            for (const QString &line : mibimport::failurelines(failure))
-                err << line << "\n";
-            err.flush();
-            failures << failure;
-        }
-    }
-    if (!failures.isEmpty())
-        printsummary(err, failures, o.files.size());
-
-    if (o.keepedits) {
-        const tupdateplan plan = planupdate(kept, lib);
-        applyedits(kept, resolveupdate(kept, plan));
-        for (const QString &line : updatereportlines(plan))
-            out << line << "\n";
-        out.flush();
-    }
+    if (o.keepedits)
+        mergeKeptEdits(kept, lib, out);
     try {
         (o.keepedits ? kept : lib).savetofile(*o.output);
     } catch (const textfile::efileerror &e) {
         return fail(QStringLiteral("%1:1: %2").arg(e.filename(), e.message()));
     }
-    if (!failures.isEmpty())
+    if (!outcome.failures.isEmpty())
         return exitSkipped;
-    return allok ? exitOk : exitPartial;
+    return outcome.allok ? exitOk : exitPartial;
 }
 
 } // namespace oidcli
