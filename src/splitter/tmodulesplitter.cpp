@@ -123,6 +123,83 @@ QString TModuleSplitter::targetfolder() const
     return QDir::toNativeSeparators(QFileInfo(fsource).absolutePath() + QStringLiteral("/splitMIBs/"));
 }
 
+namespace {
+
+// The module names that cannot become file names in the file's folder: ones
+// that could land elsewhere, cannot be created, or would overwrite the file
+// of another module. One message per refused name, in text order.
+QStringList nameproblems(const QStringList &names)
+{
+    QStringList problems;
+    QHash<QString, qsizetype> seen;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names[i];
+        QString reason = unsafenamereason(name);
+        if (reason.isEmpty()) {
+            const QString key = asciicase::key(name);
+            if (seen.contains(key))
+                reason = QStringLiteral("module %1 has that name too").arg(seen.value(key) + 1);
+            else
+                seen.insert(key, i);
+        }
+        if (!reason.isEmpty())
+            problems << QStringLiteral("Cannot use the name of module %1, \"%2\", as a file name: %3.")
+                            .arg(i + 1)
+                            .arg(name, reason);
+    }
+    return problems;
+}
+
+} // namespace
+
+// PCRE2 gives up on a match that takes too many steps (a line of many
+// thousands of blanks can do it); the iterator then turns invalid and
+// whatever follows would go unseen, so that ends the analysis.
+bool TModuleSplitter::searchgaveup(const QString &text, qsizetype searched, const char *what)
+{
+    const qsizetype line = text.left(searched).count(u'\n') + 1;
+    fmessages = QStringList{QStringLiteral("Cannot search %1 for %2 after line %3: the text there is too "
+                                           "complex for the search. Nothing has been split.")
+                                .arg(ffilename, QString::fromLatin1(what))
+                                .arg(line)};
+    return false;
+}
+
+bool TModuleSplitter::findheaders(const QString &text)
+{
+    static const QRegularExpression header =
+        lineexpression(QStringLiteral("^\\s*(.*)\\s+DEFINITIONS\\s*::=\\s*BEGIN\\s*$"), true);
+    qsizetype searched = 0;
+    auto headers = header.globalMatch(text);
+    while (headers.hasNext()) {
+        const QRegularExpressionMatch m = headers.next();
+        fstartposlist << m.captured(1);
+        fstartpositions << m.capturedStart(1) + 1;
+        fmessages << m.captured(1);
+        searched = m.capturedEnd();
+    }
+    if (!headers.isValid())
+        return searchgaveup(text, searched, "module headers");
+    return true;
+}
+
+bool TModuleSplitter::findends(const QString &text)
+{
+    static const QRegularExpression endline = lineexpression(QStringLiteral("^(\\s*END\\s*)$"), true);
+    qsizetype searched = 0;
+    auto ends = endline.globalMatch(text);
+    while (ends.hasNext()) {
+        const QRegularExpressionMatch m = ends.next();
+        // capturedEnd is the 0-based index just past the match, so + 1 gives
+        // the 1-based position just past it.
+        fendposlist << m.capturedEnd(1) + 1;
+        searched = m.capturedEnd();
+    }
+    if (!ends.isValid())
+        return searchgaveup(text, searched, "END lines");
+    return true;
+}
+
 bool TModuleSplitter::AnalyseFile(const QString &path)
 {
     fcansplit = false;
@@ -147,44 +224,8 @@ bool TModuleSplitter::AnalyseFile(const QString &path)
 
     fmessages << QStringLiteral("Try to split %1 into:").arg(ffilename) << QString();
 
-    // PCRE2 gives up on a match that takes too many steps (a line of many
-    // thousands of blanks can do it); the iterator then turns invalid and
-    // whatever follows would go unseen, so that ends the analysis.
-    qsizetype searched = 0;
-    const auto giveup = [&](const char *what) {
-        const qsizetype line = text.left(searched).count(u'\n') + 1;
-        fmessages = QStringList{QStringLiteral("Cannot search %1 for %2 after line %3: the text there is too "
-                                               "complex for the search. Nothing has been split.")
-                                    .arg(ffilename, QString::fromLatin1(what))
-                                    .arg(line)};
+    if (!findheaders(text) || !findends(text))
         return false;
-    };
-
-    static const QRegularExpression header =
-        lineexpression(QStringLiteral("^\\s*(.*)\\s+DEFINITIONS\\s*::=\\s*BEGIN\\s*$"), true);
-    auto headers = header.globalMatch(text);
-    while (headers.hasNext()) {
-        const QRegularExpressionMatch m = headers.next();
-        fstartposlist << m.captured(1);
-        fstartpositions << m.capturedStart(1) + 1;
-        fmessages << m.captured(1);
-        searched = m.capturedEnd();
-    }
-    if (!headers.isValid())
-        return giveup("module headers");
-
-    static const QRegularExpression endline = lineexpression(QStringLiteral("^(\\s*END\\s*)$"), true);
-    searched = 0;
-    auto ends = endline.globalMatch(text);
-    while (ends.hasNext()) {
-        const QRegularExpressionMatch m = ends.next();
-        // capturedEnd is the 0-based index just past the match, so + 1 gives
-        // the 1-based position just past it.
-        fendposlist << m.capturedEnd(1) + 1;
-        searched = m.capturedEnd();
-    }
-    if (!ends.isValid())
-        return giveup("END lines");
 
     if (fstartposlist.size() != fendposlist.size()) {
         fmessages = QStringList{QStringLiteral(
@@ -197,25 +238,8 @@ bool TModuleSplitter::AnalyseFile(const QString &path)
     }
 
     // The names become file names in the file's folder: refuse the whole
-    // split before anything is written when one of them could land elsewhere,
-    // cannot be created, or would overwrite the file of another module.
-    QStringList problems;
-    QHash<QString, qsizetype> seen;
-    for (qsizetype i = 0; i < fstartposlist.size(); ++i) {
-        const QString &name = fstartposlist[i];
-        QString reason = unsafenamereason(name);
-        if (reason.isEmpty()) {
-            const QString key = asciicase::key(name);
-            if (seen.contains(key))
-                reason = QStringLiteral("module %1 has that name too").arg(seen.value(key) + 1);
-            else
-                seen.insert(key, i);
-        }
-        if (!reason.isEmpty())
-            problems << QStringLiteral("Cannot use the name of module %1, \"%2\", as a file name: %3.")
-                            .arg(i + 1)
-                            .arg(name, reason);
-    }
+    // split before anything is written when one of them could not be used.
+    const QStringList problems = nameproblems(fstartposlist);
     if (!problems.isEmpty()) {
         fmessages << QString() << problems
                   << QStringLiteral("Splitting refused: no file has been written or moved.");

@@ -62,6 +62,11 @@ public:
     const QStringList &lines() const { return flines; }
 
 private:
+    // The steps of AnalyseFile. The searches fill the lists; they return
+    // false, with the one message saying so, when the search gave up.
+    bool findheaders(const QString &text);
+    bool findends(const QString &text);
+    bool searchgaveup(const QString &text, qsizetype searched, const char *what);
     QString modulesource(qsizetype index, const QString &text) const;
     void moveintotarget(const QString &target);
 
