@@ -32,27 +32,21 @@ constexpr char16_t cp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Windows-1252 bytes decoded with the line breaks normalised as
-// normalizeLineBreaks does: the one decoding path that pays for its code.
-// Module files are read whole and most have no byte-order mark; decoding
-// and normalising them in one text, sixteen bytes at a time, makes the
-// import of the largest modules about 5 % faster than decodeAnsi followed
-// by normalizeLineBreaks (a second text of the file's size and two more
-// passes). Two passes: the first counts the breaks to size the text, the
-// second widens sixteen bytes at a time and stops only at the breaks. Bytes
-// 0x80..0x9F, the only ones where Windows-1252 and Latin-1 differ, are
-// mapped afterwards when the file holds any.
-QString decodeAnsiLines(const QByteArray &bytes)
+// The breaks of the bytes, counted for the size of the decoded text, and
+// whether any byte is 0x80 or above.
+struct tbreakcount {
+    qsizetype feeds = 0;
+    qsizetype returns = 0;
+    qsizetype pairs = 0; // CR LF
+    bool high = false;
+};
+
+tbreakcount countBreaks(const char *const p, const qsizetype n)
 {
-    const char *const p = bytes.constData();
-    const qsizetype n = bytes.size();
+    tbreakcount count;
     // Every line feed without a carriage return before it and every carriage
     // return without a line feed after it gains a character: the breaks
     // count once each, less the pairs that are already CR LF.
-    qsizetype feeds = 0;
-    qsizetype returns = 0;
-    qsizetype pairs = 0;
-    bool high = false;
     qsizetype i = 0;
 #ifdef __SSE2__
     {
@@ -80,34 +74,37 @@ QString decodeAnsiLines(const QByteArray &bytes)
             pairlanes = _mm_sub_epi8(pairlanes, _mm_and_si128(isreturn, _mm_cmpeq_epi8(next, lf)));
             seenhigh = _mm_or_si128(seenhigh, v);
             if (++blocks == 255) {
-                feeds += lanesum(feedlanes);
-                returns += lanesum(returnlanes);
-                pairs += lanesum(pairlanes);
+                count.feeds += lanesum(feedlanes);
+                count.returns += lanesum(returnlanes);
+                count.pairs += lanesum(pairlanes);
                 feedlanes = returnlanes = pairlanes = zero;
                 blocks = 0;
             }
         }
-        feeds += lanesum(feedlanes);
-        returns += lanesum(returnlanes);
-        pairs += lanesum(pairlanes);
-        high = _mm_movemask_epi8(seenhigh) != 0;
+        count.feeds += lanesum(feedlanes);
+        count.returns += lanesum(returnlanes);
+        count.pairs += lanesum(pairlanes);
+        count.high = _mm_movemask_epi8(seenhigh) != 0;
     }
 #endif
     for (; i < n; ++i) {
         const char c = p[i];
         if (c == '\n') {
-            ++feeds;
+            ++count.feeds;
         } else if (c == '\r') {
-            ++returns;
+            ++count.returns;
             if (i + 1 < n && p[i + 1] == '\n')
-                ++pairs;
+                ++count.pairs;
         }
-        high |= (static_cast<unsigned char>(c) & 0x80) != 0;
+        count.high |= (static_cast<unsigned char>(c) & 0x80) != 0;
     }
-    const bool closeLast = n > 0 && p[n - 1] != '\r' && p[n - 1] != '\n';
-    QString out(n + feeds + returns - 2 * pairs + (closeLast ? 2 : 0), Qt::Uninitialized);
-    QChar *d = out.data();
-    QChar *const dend = d + out.size();
+    return count;
+}
+
+// Widens the bytes into d, each break of any kind written as CR LF; returns
+// the end of what was written. d has room for all of it.
+QChar *widenLines(const char *const p, const qsizetype n, QChar *d, QChar *const dend)
+{
     qsizetype pos = 0;
     for (;;) {
 #ifdef __SSE2__
@@ -146,19 +143,47 @@ QString decodeAnsiLines(const QByteArray &bytes)
         *d++ = u'\r';
         *d++ = u'\n';
     }
+    return d;
+}
+
+// Bytes 0x80..0x9F, widened as Latin-1, become their Windows-1252 characters.
+void mapCp1252High(QString &out)
+{
+    QChar *c = out.data();
+    for (qsizetype k = 0; k < out.size(); ++k) {
+        const char16_t u = c[k].unicode();
+        if (u >= 0x80 && u < 0xA0)
+            c[k] = QChar(cp1252High[u - 0x80]);
+    }
+}
+
+// Windows-1252 bytes decoded with the line breaks normalised as
+// normalizeLineBreaks does: the one decoding path that pays for its code.
+// Module files are read whole and most have no byte-order mark; decoding
+// and normalising them in one text, sixteen bytes at a time, makes the
+// import of the largest modules about 5 % faster than decodeAnsi followed
+// by normalizeLineBreaks (a second text of the file's size and two more
+// passes). Two passes: the first counts the breaks to size the text, the
+// second widens sixteen bytes at a time and stops only at the breaks. Bytes
+// 0x80..0x9F, the only ones where Windows-1252 and Latin-1 differ, are
+// mapped afterwards when the file holds any.
+QString decodeAnsiLines(const QByteArray &bytes)
+{
+    const char *const p = bytes.constData();
+    const qsizetype n = bytes.size();
+    const tbreakcount count = countBreaks(p, n);
+    const bool closeLast = n > 0 && p[n - 1] != '\r' && p[n - 1] != '\n';
+    QString out(n + count.feeds + count.returns - 2 * count.pairs + (closeLast ? 2 : 0), Qt::Uninitialized);
+    QChar *d = out.data();
+    QChar *const dend = d + out.size();
+    d = widenLines(p, n, d, dend);
     if (closeLast) {
         *d++ = u'\r';
         *d++ = u'\n';
     }
     Q_ASSERT(d == dend);
-    if (high) {
-        QChar *c = out.data();
-        for (qsizetype k = 0; k < out.size(); ++k) {
-            const char16_t u = c[k].unicode();
-            if (u >= 0x80 && u < 0xA0)
-                c[k] = QChar(cp1252High[u - 0x80]);
-        }
-    }
+    if (count.high)
+        mapCp1252High(out);
     return out;
 }
 
