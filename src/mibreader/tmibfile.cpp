@@ -8,6 +8,8 @@
 #include <array>
 #include <string_view>
 
+using namespace Qt::StringLiterals;
+
 eparseexception::eparseexception(const QString &message, const QString &filename, int position, int line,
                                  int column)
     : fmessage(message), ffile(filename), fposition(position), fline(line), fcolumn(column), fwhat(message.toUtf8())
@@ -201,24 +203,20 @@ void tmibfile::parse()
 {
     tmibitem item;
     nextitem(item);
-    if (item.kind != liType)
-        niceposerror(QStringLiteral("Module Identifier expected."));
+    expect(item.kind == liType, "Module Identifier"_L1);
     fmibname = item.text;
 
     nextitem(item);
-    if (!isreserved(item, rkDEFINITIONS))
-        niceposerror(QStringLiteral("\"DEFINITIONS\" expected."));
+    expect(isreserved(item, rkDEFINITIONS), "\"DEFINITIONS\""_L1);
 
     // IMPLICIT TAGS, EXPLICIT TAGS, AUTOMATIC TAGS and the like.
     do
         nextitem(item);
     while (item.kind == liReservedWord);
-    if (item.kind != liAssignment)
-        niceposerror(QStringLiteral("\"::=\" expected."));
+    expect(item.kind == liAssignment, "\"::=\""_L1);
 
     nextitem(item);
-    if (!isreserved(item, rkBEGIN))
-        niceposerror(QStringLiteral("\"BEGIN\" expected."));
+    expect(isreserved(item, rkBEGIN), "\"BEGIN\""_L1);
 
     parsebody();
 }
@@ -256,18 +254,16 @@ void tmibfile::parseimports()
             nextitem(item);
             if (ispunct(item, u';'))
                 return; // a group cut short by ";" is dropped
-            if (item.kind != liType && item.kind != liIdentifier && !isreserved(item, rkINTEGER))
-                niceposerror(QStringLiteral("Identifier or Type expected."));
+            expect(item.kind == liType || item.kind == liIdentifier || isreserved(item, rkINTEGER),
+                   "Identifier or Type"_L1);
             symbols.append(QStringView(item.text).toString());
             nextitem(item); // the separator, normally a comma
             if (isreserved(item, rkFROM) || item.kind == liEnd)
                 break;
         }
-        if (!isreserved(item, rkFROM))
-            niceposerror(QStringLiteral("\"FROM\" expected."));
+        expect(isreserved(item, rkFROM), "\"FROM\""_L1);
         nextitem(item);
-        if (item.kind != liType && item.kind != liIdentifier)
-            niceposerror(QStringLiteral("Module Reference expected."));
+        expect(item.kind == liType || item.kind == liIdentifier, "Module Reference"_L1);
         const int where = fpos;
         for (const QString &symbol : std::as_const(symbols)) {
             fimports.append(item.text + u':' + symbol);
