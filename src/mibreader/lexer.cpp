@@ -358,64 +358,56 @@ void tmibfile::readnumber(tmibitem &item)
     item.number = negative ? -v : v;
 }
 
-void tmibfile::readword(tmibitem &item)
+// A reserved word read by readword.
+void tmibfile::readreservedword(tmibitem &item)
 {
-    const QChar *d = fsource.constData();
-    const qsizetype n = fsource.size();
-    const int start = fpos;
-    qsizetype p = fpos;
-    while (p <= n && iswordbody(d[p - 1].unicode()))
-        ++p;
-    fpos = int(p);
-    const QStringView word(d + start - 1, p - start);
-    item.reserved = reservedkindof(word);
-    assigntext(item.text, word);
-
-    if (item.reserved != rkNone) {
-        item.kind = liReservedWord;
-        // The standard SMI module defines its base types under these names:
-        // «Counter32 ::= [APPLICATION 1] ...» is a type assignment, while
-        // «SYNTAX Counter32» keeps the reserved word.
-        if (item.reserved == rkINTEGER && sameword(peekchunk(fpos, 3), u"::=")) {
-            const QStringView second = peeksecondchunk(fpos, 5);
-            if (!sameword(second, u"BEGIN") && !sameword(second, u"{"))
-                item.kind = liType;
-        }
-        return;
-    }
-
-    // The next chunk without a trailing "}", cut after limit + 1 characters:
-    // a cut chunk is longer than every word it is compared with.
-    const auto nextchunk = [this](qsizetype limit) {
-        QStringView v = peekchunk(fpos, limit);
-        if (v.endsWith(u'}'))
-            v.chop(1);
-        return v;
-    };
-    // The first character of the next chunk rules out most words at once.
-    const char16_t lead = peekfirst(fpos);
-    const char16_t first = word[0].unicode();
-    if (first >= u'a' && first <= u'z') {
-        // A type or a module named in lower case: corrected in the source too,
-        // so look-ahead and re-reads see the corrected word.
-        if (!(newdefblock && lead == u':') && lead != u'D' && lead != u'd') {
-            item.kind = liIdentifier;
-            return;
-        }
-        const QStringView next = nextchunk(12);
-        if ((newdefblock && sameword(next, u"::=")) ||
-            (next.size() == 11 && asciicase::equals(next, u"DEFINITIONS"))) {
-            const QChar c = upcasechar(item.text.at(0));
-            item.text[0] = c;
-            fsource[start - 1] = c;
+    item.kind = liReservedWord;
+    // The standard SMI module defines its base types under these names:
+    // «Counter32 ::= [APPLICATION 1] ...» is a type assignment, while
+    // «SYNTAX Counter32» keeps the reserved word.
+    if (item.reserved == rkINTEGER && sameword(peekchunk(fpos, 3), u"::=")) {
+        const QStringView second = peeksecondchunk(fpos, 5);
+        if (!sameword(second, u"BEGIN") && !sameword(second, u"{"))
             item.kind = liType;
-        } else {
-            item.kind = liIdentifier;
-        }
+    }
+}
+
+// The next chunk without a trailing "}", cut after limit + 1 characters:
+// a cut chunk is longer than every word it is compared with.
+QStringView tmibfile::peekchunknobrace(qsizetype limit) const
+{
+    QStringView v = peekchunk(fpos, limit);
+    if (v.endsWith(u'}'))
+        v.chop(1);
+    return v;
+}
+
+// A word beginning with "a" to "z", which starts at start; lead is the first
+// character of the next chunk.
+void tmibfile::readlowercaseword(tmibitem &item, int start, char16_t lead)
+{
+    // A type or a module named in lower case: corrected in the source too,
+    // so look-ahead and re-reads see the corrected word.
+    if (!(newdefblock && lead == u':') && lead != u'D' && lead != u'd') {
+        item.kind = liIdentifier;
         return;
     }
+    const QStringView next = peekchunknobrace(12);
+    if ((newdefblock && sameword(next, u"::=")) ||
+        (next.size() == 11 && asciicase::equals(next, u"DEFINITIONS"))) {
+        const QChar c = upcasechar(item.text.at(0));
+        item.text[0] = c;
+        fsource[start - 1] = c;
+        item.kind = liType;
+    } else {
+        item.kind = liIdentifier;
+    }
+}
 
-    // "A" to "Z" or "_".
+// A word beginning with "A" to "Z" or "_", which starts at start; lead is
+// the first character of the next chunk.
+void tmibfile::readcapitalword(tmibitem &item, int start, char16_t lead)
+{
     const auto makeidentifier = [&] {
         // A value, INDEX component or SEQUENCE element written with a capital.
         const QChar c = lowcasechar(item.text.at(0));
@@ -432,7 +424,7 @@ void tmibfile::readword(tmibitem &item)
             item.kind = liType;
             return;
         }
-        const QStringView next = nextchunk(18);
+        const QStringView next = peekchunknobrace(18);
         if (sameword(next, u"OBJECT") || sameword(next, u"OBJECT-TYPE") || sameword(next, u"MODULE-IDENTITY") ||
             sameword(next, u"TRAP-TYPE") || sameword(next, u"NOTIFICATION-TYPE"))
             makeidentifier();
@@ -440,10 +432,14 @@ void tmibfile::readword(tmibitem &item)
             item.kind = liType;
         return;
     }
+    readcapitalbeforenumber(item, lead);
+}
 
-    // A value reference with a capital followed by a number, such as a parent
-    // name inside an object identifier value, is an identifier. A chunk that
-    // cannot begin a number (see strtoint32) is not looked at further.
+// A value reference with a capital followed by a number, such as a parent
+// name inside an object identifier value, is an identifier. A chunk that
+// cannot begin a number (see strtoint32) is not looked at further.
+void tmibfile::readcapitalbeforenumber(tmibitem &item, char16_t lead)
+{
     if (!((lead >= u'0' && lead <= u'9') || lead == u'-' || lead == u'+' || lead == u'$' || lead == u'x' ||
           lead == u'X')) {
         item.kind = liType;
@@ -467,6 +463,32 @@ void tmibfile::readword(tmibitem &item)
     } else {
         item.kind = liType;
     }
+}
+
+void tmibfile::readword(tmibitem &item)
+{
+    const QChar *d = fsource.constData();
+    const qsizetype n = fsource.size();
+    const int start = fpos;
+    qsizetype p = fpos;
+    while (p <= n && iswordbody(d[p - 1].unicode()))
+        ++p;
+    fpos = int(p);
+    const QStringView word(d + start - 1, p - start);
+    item.reserved = reservedkindof(word);
+    assigntext(item.text, word);
+
+    if (item.reserved != rkNone) {
+        readreservedword(item);
+        return;
+    }
+    // The first character of the next chunk rules out most words at once.
+    const char16_t lead = peekfirst(fpos);
+    const char16_t first = word[0].unicode();
+    if (first >= u'a' && first <= u'z')
+        readlowercaseword(item, start, lead);
+    else
+        readcapitalword(item, start, lead);
 }
 
 void tmibfile::nextitem(tmibitem &item)

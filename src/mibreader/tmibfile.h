@@ -208,6 +208,12 @@ private:
     void refusewidestring(const tmibitem &item);
     void readnumber(tmibitem &item);
     void readword(tmibitem &item);
+    // The kinds of word readword tells apart, after the word (fpos is past it).
+    void readreservedword(tmibitem &item);
+    void readlowercaseword(tmibitem &item, int start, char16_t lead);
+    void readcapitalword(tmibitem &item, int start, char16_t lead);
+    void readcapitalbeforenumber(tmibitem &item, char16_t lead);
+    QStringView peekchunknobrace(qsizetype limit) const;
     // parsetype into t, which holds the name; with lookups set, the named
     // numbers of the type go there as the fields of a LOOKUPS line instead
     // of into t's lookup list.
