@@ -1,5 +1,6 @@
-// The window's import, log and About commands, and its progress and status
-// channels: TForm1's side of TImportCommand and the import windows.
+// The window's import, update, comparison, log and About commands, and its
+// progress and status channels: TForm1's side of TImportCommand,
+// TUpdateCommand and the import windows.
 
 #include "editor/about.h"
 #include "editor/mibprogress.h"
@@ -9,6 +10,9 @@
 #include "editor/timportcommand.h"
 #include "editor/timportwindows.h"
 #include "editor/tlogsaver.h"
+#include "editor/tupdatereviewdlg.h"
+#include "editor/updatecommand.h"
+#include "oidlibrary/libraryupdate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +58,11 @@ public:
     Tlogwindow *log;
     TImportWindows windows;
     TImportCommand command;
+    bool updating = false; // an update's scratch import, or a review, is running
+
+    // An import or an update runs: no other may start (a drop still reaches
+    // the window while its input is blocked).
+    bool busy() const { return command.running() || updating; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -106,7 +115,7 @@ TImportFeature &feature(TForm1 &form)
 void TForm1::importmibfiles()
 {
     TImportFeature &f = feature(*this);
-    if (f.command.running())
+    if (f.busy())
         return;
     fcurrentmibfile.clear();
     f.command.clearcurrentmibfile();
@@ -119,7 +128,7 @@ void TForm1::importmibfiles()
 void TForm1::ImportFiles(const QStringList &files)
 {
     TImportFeature &f = feature(*this);
-    if (f.command.running() || files.isEmpty())
+    if (f.busy() || files.isEmpty())
         return;
     mibpath = folderprefix(files.first());
     settings().writeimporter(QStringLiteral("mibpath"), mibpath);
@@ -137,6 +146,63 @@ void TForm1::ImportFiles(const QStringList &files)
     if (!document().pushedit(QStringLiteral("Import"), before.difference(document().oidlist), true))
         BuildTree();
     scheduleupdate();
+}
+
+void TForm1::updatefrommib()
+{
+    TImportFeature &f = feature(*this);
+    if (f.busy())
+        return;
+    const QStringList files = dialogs().chooseopenfiles(mibfiledialogsetup(mibpath));
+    if (files.isEmpty())
+        return;
+    mibpath = folderprefix(files.first());
+    settings().writeimporter(QStringLiteral("mibpath"), mibpath);
+
+    std::optional<tupdateedits> edits;
+    {
+        f.blockinput(true);
+        f.updating = true;
+        const auto unblock = qScopeGuard([&f] {
+            f.updating = false;
+            f.blockinput(false);
+        });
+        // The files are imported into a library of their own; the review
+        // then tells what would change here. Nothing changes until Apply.
+        TUpdateReviewDlg review(this);
+        edits = TUpdateCommand(document().oidlist, f.windows, review, programfolder()).update(files);
+        ShowLogAction->setEnabled(true);
+    }
+    if (!edits || edits->isEmpty()) {
+        scheduleupdate();
+        return;
+    }
+    // The edits free entries the tree and the panel refer to: both let go
+    // first, the tree remembering where the user was. The change becomes
+    // one undoable step, as an import does.
+    ShowEntry(TEditorState::none);
+    libraryabouttochange();
+    const TLibrarySnapshot before(document().oidlist);
+    applyedits(document().oidlist, *edits);
+    if (!document().pushedit(QStringLiteral("Update from MIB"), before.difference(document().oidlist), true))
+        librarychanged();
+    scheduleupdate();
+}
+
+void TForm1::comparewithlibrary()
+{
+    TImportFeature &f = feature(*this);
+    if (f.busy())
+        return;
+    const QString file = dialogs().chooseopenfile(librarysetup(oidpath));
+    if (file.isEmpty())
+        return;
+    rememberoidpath(file);
+    f.updating = true;
+    const auto done = qScopeGuard([&f] { f.updating = false; });
+    // Read only: the window shows the differences and changes nothing.
+    TUpdateReviewDlg review(this);
+    TUpdateCommand(document().oidlist, f.windows, review, programfolder()).compare(file);
 }
 
 void TForm1::showimportlog()

@@ -205,6 +205,10 @@ void TForm1::createmenus()
            &TForm1::MenuSavePartialActionExecute);
     FileMenu->addSeparator();
     action(FileMenu, ImportMibAction, "ImportMibAction", QStringLiteral("&Import MIB File..."), &TForm1::importmibfiles);
+    action(FileMenu, UpdateMibAction, "UpdateMibAction", QStringLiteral("&Update from MIB File..."),
+           &TForm1::updatefrommib);
+    action(FileMenu, CompareLibraryAction, "CompareLibraryAction", QStringLiteral("&Compare with Library..."),
+           &TForm1::comparewithlibrary);
     action(FileMenu, ShowLogAction, "ShowLogAction", QStringLiteral("Show Import &Log..."), &TForm1::showimportlog);
     ShowLogAction->setEnabled(false); // until an import has run
     FileMenu->addSeparator();

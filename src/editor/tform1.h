@@ -169,6 +169,11 @@ public slots:
     void importmibfiles();
     // Imports files as one run, as if chosen in the import dialog (drops).
     void ImportFiles(const QStringList &files);
+    // Imports MIB files into a scratch library, shows what would change and
+    // makes the changes the user keeps as one undoable step.
+    void updatefrommib();
+    // Shows what differs between the library and a library file, read only.
+    void comparewithlibrary();
     void showimportlog();
     void aboutbox();
     void FindActionExecute();
@@ -192,6 +197,8 @@ public:
     QAction *POPrepareAction = nullptr;
     QAction *MenuSavePartialAction = nullptr;
     QAction *ImportMibAction = nullptr;
+    QAction *UpdateMibAction = nullptr;
+    QAction *CompareLibraryAction = nullptr;
     QAction *ShowLogAction = nullptr;
     QAction *EncryptedAction = nullptr;
     QAction *ExitAction = nullptr;
