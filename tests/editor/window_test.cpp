@@ -66,6 +66,7 @@ TEST_F(Window, MenusCarryTheirCaptionsAndShortcuts)
                            "Save Complete OIDLib As...\tCtrl+Shift+S", "-",
                            "Save for Orvane Network Monitor (hidden)", "Write to HTML (hidden)", "-",
                            "Enable Partial Selection", "Save Partial Selection As...", "-", "Import MIB File...",
+                           "Update from MIB File...", "Compare with Library...",
                            "Show Import Log...", "-", "Encrypted (hidden)", "Exit\tCtrl+Q"}));
     EXPECT_EQ(items(form->EditMenu),
               (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z or Ctrl+Y", "-", "Add OID...",
