@@ -1,6 +1,7 @@
 // oidwright-cli: exit statuses, error lines and written libraries.
 
 #include "cli/cli.h"
+#include "clirun.h"
 #include "oidlibrary/toidfile.h"
 #include "printers.h"
 
@@ -23,21 +24,11 @@ void writeText(const QString &path, const QByteArray &text)
     f.write(text);
 }
 
-struct tresult {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using clitest::tresult;
 
 tresult run(const QStringList &args, const QString &program = fixture(QStringLiteral("program")))
 {
-    tresult r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = oidcli::runcli(args, program, out, err, false);
-    out.flush();
-    err.flush();
-    return r;
+    return clitest::runcli(args, program);
 }
 
 int entryCount(const QString &oidlib)

@@ -1,6 +1,7 @@
 // oidwright-cli html: the page written, exit statuses and error lines.
 
 #include "cli/cli.h"
+#include "clirun.h"
 #include "htmlexport/htmlpage.h"
 #include "oidlibrary/toidfile.h"
 
@@ -11,22 +12,9 @@
 
 namespace {
 
-struct tresult {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using clitest::tresult;
 
-tresult run(const QStringList &args)
-{
-    tresult r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = oidcli::runcli(args, QDir::tempPath(), out, err, false);
-    out.flush();
-    err.flush();
-    return r;
-}
+tresult run(const QStringList &args) { return clitest::runcli(args, QDir::tempPath()); }
 
 class CliHtmlTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // exit statuses and the written library.
 
 #include "cli/cli.h"
+#include "clirun.h"
 #include "oidlibrary/toidfile.h"
 
 #include <QDir>
@@ -13,22 +14,9 @@ namespace {
 
 QString fixture(const QString &relative) { return QDir(QStringLiteral(IMPORT_FIXTURES)).filePath(relative); }
 
-struct tresult {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using clitest::tresult;
 
-tresult run(const QStringList &args)
-{
-    tresult r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = oidcli::runcli(args, fixture(QStringLiteral("program")), out, err, false);
-    out.flush();
-    err.flush();
-    return r;
-}
+tresult run(const QStringList &args) { return clitest::runcli(args, fixture(QStringLiteral("program"))); }
 
 const QString scalars = QStringLiteral("ZQ-UPDATE-MIB|zq upd scalars|");
 

@@ -3,6 +3,7 @@
 // group, retired ones are kept and listed, lookup tables follow.
 
 #include "importtest.h"
+#include "support/oidentries.h"
 #include "oidlibrary/libraryupdate.h"
 #include "proptables/zelproperty.h"
 
@@ -231,15 +232,7 @@ TEST_F(LibraryUpdateTest, AnotherModulesEntriesAreLeftAlone)
 
 namespace {
 
-TOidData *addentry(TOidFile &lib, const QString &name, const QString &oid)
-{
-    auto e = std::make_unique<TOidData>();
-    e->name = name;
-    e->oid = oid;
-    TOidData *raw = e.get();
-    lib.add(std::move(e));
-    return raw;
-}
+using testsupport::addentry;
 
 // A module and its renamed successor define the same objects: each entry
 // follows its own module, and a new object of both is added twice, as an

@@ -3,20 +3,13 @@
 #include "oidlibrary/librarydiff.h"
 #include "oidlibrary/toidfile.h"
 #include "proptables/zelproperty.h"
+#include "support/oidentries.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TOidData *addentry(TOidFile &lib, const QString &name, const QString &oid)
-{
-    auto e = std::make_unique<TOidData>();
-    e->name = name;
-    e->oid = oid;
-    TOidData *raw = e.get();
-    lib.add(std::move(e));
-    return raw;
-}
+using testsupport::addentry;
 
 void addtable(TOidFile &lib, const QString &name, const QList<std::pair<QString, QString>> &rows)
 {

@@ -2,6 +2,9 @@
 // Comparing library entries in tests.
 
 #include "oidlibrary/toiddata.h"
+#include "oidlibrary/toidfile.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,17 @@ inline void expectsamewrittenfields(const TOidData &a, const TOidData &b)
     EXPECT_EQ(a.isunsigned, b.isunsigned);
     EXPECT_EQ(a.isfloat, b.isfloat);
     EXPECT_EQ(a.lookupname, b.lookupname);
+}
+
+// Adds an entry with only a name and an OID; returns it, owned by lib.
+inline TOidData *addentry(TOidFile &lib, const QString &name, const QString &oid)
+{
+    auto e = std::make_unique<TOidData>();
+    e->name = name;
+    e->oid = oid;
+    TOidData *raw = e.get();
+    lib.add(std::move(e));
+    return raw;
 }
 
 } // namespace testsupport
