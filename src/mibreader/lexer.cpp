@@ -118,12 +118,19 @@ QChar tmibfile::at(qsizetype p) const
     return (p >= 1 && p <= fsource.size()) ? fsource.at(p - 1) : QChar();
 }
 
+// The source's code units. A QString's data ends with a 0, which no
+// character class holds: a scan over a class (white space, a word, a
+// number) stops at the end of the text without a bound check of its own.
+const char16_t *tmibfile::chars() const
+{
+    return reinterpret_cast<const char16_t *>(fsource.constData());
+}
+
 void tmibfile::skipwhite()
 {
-    const QChar *d = fsource.constData();
-    const qsizetype n = fsource.size();
+    const char16_t *d = chars();
     qsizetype p = fpos;
-    while (p <= n && iswhite(d[p - 1].unicode()))
+    while (iswhite(d[p - 1]))
         ++p;
     fpos = int(p);
 }
@@ -182,15 +189,14 @@ QStringView tmibfile::peekchunk(qsizetype pos, qsizetype limit) const
     return QStringView(d + start - 1, p - start);
 }
 
-// The first character of the first chunk at or after pos, or 0 at the end.
+// The first character of the first chunk at or after pos (pos at most one
+// past the end), or 0 at the end.
 char16_t tmibfile::peekfirst(qsizetype pos) const
 {
-    const QChar *d = fsource.constData();
-    const qsizetype n = fsource.size();
-    qsizetype p = qMax<qsizetype>(pos, 1);
-    while (p <= n && iswhite(d[p - 1].unicode()))
-        ++p;
-    return p <= n ? d[p - 1].unicode() : u'\0';
+    const char16_t *d = chars() + pos - 1;
+    while (iswhite(*d))
+        ++d;
+    return *d;
 }
 
 // The second chunk, needed only right after a first chunk of "::=".
@@ -287,7 +293,7 @@ void tmibfile::readquotednumber(tmibitem &item)
         niceposerror(QStringLiteral("Unsupported Hex or binary number format."));
     if (content.isEmpty()) {
         item.kind = liHString;
-        item.text.clear();
+        item.text = content;
         ++fpos;
         return;
     }
@@ -301,13 +307,18 @@ void tmibfile::readquotednumber(tmibitem &item)
         // It becomes a string item; the places that need a number refuse it
         // with the message a number gets (widenumbererror).
         item.kind = liHString;
-        item.text = content.toString();
+        item.text = content;
         ++fpos;
         return;
     }
     item.kind = liNumber;
     item.number = v;
     ++fpos;
+}
+
+void tmibfile::unexpectedcharacter(char16_t c) const
+{
+    niceposerror(QStringLiteral("Unexpected character \"") + QChar(c) + QStringLiteral("\"."));
 }
 
 void tmibfile::widenumbererror(QStringView digits) const
@@ -326,9 +337,9 @@ void tmibfile::refusewidestring(const tmibitem &item)
 
 void tmibfile::readnumber(tmibitem &item)
 {
-    const qsizetype n = fsource.size();
+    const char16_t *d = chars();
     const int start = fpos;
-    while (fpos <= n && isnumberchar(fsource.at(fpos - 1).unicode()))
+    while (isnumberchar(d[fpos - 1]))
         ++fpos;
     const QStringView run = QStringView(fsource).mid(start - 1, fpos - start);
     item.kind = liNumber;
@@ -395,9 +406,8 @@ void tmibfile::readlowercaseword(tmibitem &item, int start, char16_t lead)
     const QStringView next = peekchunknobrace(12);
     if ((newdefblock && sameword(next, u"::=")) ||
         (next.size() == 11 && asciicase::equals(next, u"DEFINITIONS"))) {
-        const QChar c = upcasechar(item.text.at(0));
-        item.text[0] = c;
-        fsource[start - 1] = c;
+        // The item's text is a view of the source: it changes with it.
+        fsource[start - 1] = upcasechar(item.text.at(0));
         item.kind = liType;
     } else {
         item.kind = liIdentifier;
@@ -410,9 +420,7 @@ void tmibfile::readcapitalword(tmibitem &item, int start, char16_t lead)
 {
     const auto makeidentifier = [&] {
         // A value, INDEX component or SEQUENCE element written with a capital.
-        const QChar c = lowcasechar(item.text.at(0));
-        item.text[0] = c;
-        fsource[start - 1] = c;
+        fsource[start - 1] = lowcasechar(item.text.at(0));
         item.kind = liIdentifier;
     };
     if (isindex || (newdefblock && insequence)) {
@@ -467,16 +475,15 @@ void tmibfile::readcapitalbeforenumber(tmibitem &item, char16_t lead)
 
 void tmibfile::readword(tmibitem &item)
 {
-    const QChar *d = fsource.constData();
-    const qsizetype n = fsource.size();
+    const char16_t *d = chars();
     const int start = fpos;
     qsizetype p = fpos;
-    while (p <= n && iswordbody(d[p - 1].unicode()))
+    while (iswordbody(d[p - 1]))
         ++p;
     fpos = int(p);
     const QStringView word(d + start - 1, p - start);
     item.reserved = reservedkindof(word);
-    assigntext(item.text, word);
+    item.text = word;
 
     if (item.reserved != rkNone) {
         readreservedword(item);
@@ -501,7 +508,7 @@ void tmibfile::nextitem(tmibitem &item)
     qsizetype commentend = 0;
     const auto keepcomment = [&] {
         if (commentstart != 0)
-            assigntext(item.text, rangeview(commentstart, commentend));
+            item.text = rangeview(commentstart, commentend);
     };
     try {
         readitem(item, commentstart, commentend);
@@ -519,16 +526,21 @@ void tmibfile::nextitem(tmibitem &item)
 void tmibfile::readitem(tmibitem &item, qsizetype &commentstart, qsizetype &commentend)
 {
     const qsizetype n = fsource.size();
+    const char16_t *d = chars();
     for (;;) {
         skipwhite();
         if (fpos > n) {
             item.kind = liEnd;
             return;
         }
-        const char16_t c = fsource.at(fpos - 1).unicode();
+        const char16_t c = d[fpos - 1];
+        const char16_t next = d[fpos]; // 0 after the last character
         const int start = fpos;
 
-        if (c == u'.' || c == u':' || c == u'[') {
+        switch (c) {
+        case u'.':
+        case u':':
+        case u'[':
             if (matchat(u"::=", fsource, fpos)) {
                 item.kind = liAssignment;
                 fpos += 3;
@@ -550,52 +562,66 @@ void tmibfile::readitem(tmibitem &item, qsizetype &commentstart, qsizetype &comm
                 commentend = fpos - 1;
                 continue;
             }
-        } else if (c == u'\'') {
+            break;
+        case u'\'':
             readquotednumber(item);
-        } else if (c == u'"') {
+            break;
+        case u'"': {
             const qsizetype close = posfrom(u"\"", fsource, fpos + 1);
             const qsizetype end = close == 0 ? n + 1 : close;
-            assigntext(item.text, QStringView(fsource).mid(fpos, end - fpos - 1));
+            item.text = QStringView(fsource).mid(fpos, end - fpos - 1);
             item.kind = liCString;
             fpos = int(qMin(end + 1, n + 1));
-        } else if (c == u'-' && at(fpos + 1) == u'-') {
-            const QChar *d = fsource.constData();
-            qsizetype p = fpos + 2;
-            while (p <= n && !islinebreak(d[p - 1].unicode()))
-                ++p;
-            fpos = int(qMin(p + 1, n + 1)); // the line break belongs to the comment
-            item.kind = liComment;
-            commentstart = start;
-            commentend = fpos - 1;
-            continue;
-        } else if (c == u'/' && at(fpos + 1) == u'*') {
-            const qsizetype close = posfrom(u"*/", fsource, fpos + 2);
-            fpos = int(close == 0 ? n + 1 : close + 2);
-            item.kind = liComment;
-            commentstart = start;
-            commentend = fpos - 1;
-            continue;
-        } else if (isnumberchar(c)) {
-            readnumber(item);
-        } else if (ispunctuation(c)) {
-            item.kind = liCharakter;
-            item.charakter = QChar(c);
-            ++fpos;
-            if (c == u']' && at(fpos) == u']') {
-                item.kind = liRightVersionBrackets;
-                ++fpos;
-            } else if (c == u'{' && sameword(peekchunk(fpos, 1), u"{")) {
-                // A doubled opening brace separated by white space reads as one.
-                fpos = int(posfrom(u"{", fsource, fpos)) + 1;
-            } else if (c == u'}' && sameword(peekchunk(fpos, 1), u"}") && !chunkbeforeendswith(fpos - 2, u')')) {
-                // Likewise a doubled closing brace, except where an enumeration
-                // closes inside an element list: «{ a(1) } }».
-                fpos = int(posfrom(u"}", fsource, fpos)) + 1;
+            break;
+        }
+        case u'-':
+            if (next == u'-') {
+                qsizetype p = fpos + 2;
+                while (p <= n && !islinebreak(d[p - 1]))
+                    ++p;
+                fpos = int(qMin(p + 1, n + 1)); // the line break belongs to the comment
+                item.kind = liComment;
+                commentstart = start;
+                commentend = fpos - 1;
+                continue;
             }
-        } else if (iswordstart(c)) {
-            readword(item);
-        } else {
-            niceposerror(QStringLiteral("Unexpected character \"") + QChar(c) + QStringLiteral("\"."));
+            readnumber(item);
+            break;
+        case u'/':
+            if (next == u'*') {
+                const qsizetype close = posfrom(u"*/", fsource, fpos + 2);
+                fpos = int(close == 0 ? n + 1 : close + 2);
+                item.kind = liComment;
+                commentstart = start;
+                commentend = fpos - 1;
+                continue;
+            }
+            unexpectedcharacter(c);
+        case u'0': case u'1': case u'2': case u'3': case u'4':
+        case u'5': case u'6': case u'7': case u'8': case u'9':
+            readnumber(item);
+            break;
+        default:
+            if (iswordstart(c)) {
+                readword(item);
+            } else if (ispunctuation(c)) {
+                item.kind = liCharakter;
+                item.charakter = QChar(c);
+                ++fpos;
+                if (c == u']' && next == u']') {
+                    item.kind = liRightVersionBrackets;
+                    ++fpos;
+                } else if (c == u'{' && sameword(peekchunk(fpos, 1), u"{")) {
+                    // A doubled opening brace separated by white space reads as one.
+                    fpos = int(posfrom(u"{", fsource, fpos)) + 1;
+                } else if (c == u'}' && sameword(peekchunk(fpos, 1), u"}") && !chunkbeforeendswith(fpos - 2, u')')) {
+                    // Likewise a doubled closing brace, except where an enumeration
+                    // closes inside an element list: «{ a(1) } }».
+                    fpos = int(posfrom(u"}", fsource, fpos)) + 1;
+                }
+            } else {
+                unexpectedcharacter(c);
+            }
         }
 
         newdefblock = false;

@@ -36,6 +36,7 @@ void tmibfile::clear()
     ftypeindex.clear();
     fvalueindex.clear();
     fsharedtexts.clear();
+    fsharedindex.clear();
     fimports.clear();
     fimportpos.clear();
     fimportfile.clear();
@@ -201,10 +202,13 @@ void tmibfile::status(const QString &s)
 
 void tmibfile::parse()
 {
+    // Items are views of the source, and the lexer corrects letters in it:
+    // the source must have a buffer of its own before the first item.
+    fsource.detach();
     tmibitem item;
     nextitem(item);
     expect(item.kind == liType, "Module Identifier"_L1);
-    fmibname = item.text;
+    fmibname = item.text.toString();
 
     nextitem(item);
     expect(isreserved(item, rkDEFINITIONS), "\"DEFINITIONS\""_L1);
@@ -256,7 +260,7 @@ void tmibfile::parseimports()
                 return; // a group cut short by ";" is dropped
             expect(item.kind == liType || item.kind == liIdentifier || isreserved(item, rkINTEGER),
                    "Identifier or Type"_L1);
-            symbols.append(QStringView(item.text).toString());
+            symbols.append(item.text.toString());
             nextitem(item); // the separator, normally a comma
             if (isreserved(item, rkFROM) || item.kind == liEnd)
                 break;
@@ -265,8 +269,9 @@ void tmibfile::parseimports()
         nextitem(item);
         expect(item.kind == liType || item.kind == liIdentifier, "Module Reference"_L1);
         const int where = fpos;
+        const QString module = item.text.toString();
         for (const QString &symbol : std::as_const(symbols)) {
-            fimports.append(item.text + u':' + symbol);
+            fimports.append(module + u':' + symbol);
             fimportpos.append(where);
             fimportfile.append(ffilename);
         }
@@ -315,27 +320,19 @@ quint32 caselesstexthash(QStringView s)
     return seededhash(buffer, bytes);
 }
 
-tmibfile::itemrecord::itemrecord(tmibfile &reader) : freader(reader)
+QString tmibfile::sharedtext(QStringView s)
 {
-    if (reader.fitemsinuse == reader.fitems.size())
-        reader.fitems.push_back(std::make_unique<tmibitem>());
-    fitem = reader.fitems[reader.fitemsinuse++].get();
-    fitem->kind = liEnd;
-    assigntext(fitem->text, QStringView());
-    fitem->number = 0;
-    fitem->charakter = QChar();
-    fitem->reserved = rkNone;
-    fitem->floatnumber = 0;
-}
-
-QString tmibfile::sharedtext(const QString &s)
-{
-    const auto it = fsharedtexts.constFind(s);
-    if (it != fsharedtexts.cend())
-        return *it;
-    // A copy of its own: s is usually a buffer that is written again, with
-    // room to spare.
-    return *fsharedtexts.insert(QStringView(s).toString());
+    const quint32 hash = texthash(s);
+    const auto nameof = [this](int r) { return QStringView(fsharedtexts[size_t(r)]); };
+    const auto same = [](QStringView a, QStringView b) { return a == b; };
+    const int row = fsharedindex.find(s, hash, nameof, same);
+    if (row >= 0)
+        return fsharedtexts[size_t(row)];
+    // A copy of its own: s is a view of the source or of a buffer that is
+    // written again, with room to spare.
+    fsharedtexts.push_back(s.toString());
+    fsharedindex.add(hash, int(fsharedtexts.size()) - 1, nameof, same);
+    return fsharedtexts.back();
 }
 
 void tmibfile::addtyperow(const tasntype *t, quint32 hash)

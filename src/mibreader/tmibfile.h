@@ -190,6 +190,7 @@ public:
 
 private:
     QChar at(qsizetype p) const; // character at 1-based p, or 0 outside the text
+    const char16_t *chars() const; // the source's code units, ending with a 0
     // Characters from position a to b, both included, clipped to the text
     // (the view of copyrange(fsource, a, b)).
     QStringView rangeview(qsizetype a, qsizetype b) const;
@@ -201,6 +202,7 @@ private:
     void readitem(tmibitem &item, qsizetype &commentstart, qsizetype &commentend);
     void readtag(tmibitem &item);
     void readquotednumber(tmibitem &item);
+    [[noreturn]] void unexpectedcharacter(char16_t c) const;
     // Throws the parse error of a quoted number that cannot be read.
     [[noreturn]] void widenumbererror(QStringView digits) const;
     // Throws that error for a quoted hex or binary string too wide for a
@@ -241,24 +243,7 @@ private:
     void addmodulerows(const tmibmodule &module);
     // One QString for every equal text kept by the tables (type names,
     // clause lines, value components): the copies share one buffer.
-    QString sharedtext(const QString &s);
-
-    // The item of a parsing routine, taken from a stack of records that
-    // stay allocated (routines nest), so that its text buffer is allocated
-    // once per nesting depth rather than once per call: about 4 % of the
-    // import of a large module. Starts as a new tmibitem would.
-    class itemrecord {
-    public:
-        explicit itemrecord(tmibfile &reader);
-        ~itemrecord() { --freader.fitemsinuse; }
-        itemrecord(const itemrecord &) = delete;
-        itemrecord &operator=(const itemrecord &) = delete;
-        tmibitem &operator*() const { return *fitem; }
-
-    private:
-        tmibfile &freader;
-        tmibitem *fitem;
-    };
+    QString sharedtext(QStringView s);
 
     QString fmibname;
     QStringList fimports;
@@ -282,9 +267,9 @@ private:
     // First row per name: types ignoring ASCII case, values exactly.
     trowindex ftypeindex;
     trowindex fvalueindex;
-    QSet<QString> fsharedtexts;
-    std::vector<std::unique_ptr<tmibitem>> fitems; // the records of itemrecord
-    size_t fitemsinuse = 0;
+    // The texts of sharedtext, and the first row per text.
+    std::vector<QString> fsharedtexts;
+    trowindex fsharedindex;
     // Buffers of parsevalueassignment, kept across values so that a value's
     // clause lines are built without allocating (in locals, the largest
     // real modules import 5-7 % slower).

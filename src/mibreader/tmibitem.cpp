@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-const treservedrow reservedwords[88] = {
+constexpr treservedrow reservedwords[88] = {
     {u"ABSENT", false, rkABSENT},
     {u"ABSTRACT-SYNTAX", false, rkABSTRACTSYNTAX},
     {u"ALL", false, rkALL},
@@ -103,41 +103,48 @@ namespace {
 // table order, so a word is compared only with the few rows that can match.
 // Every spelling begins with a letter and is at most maxreservedlength long.
 constexpr qsizetype maxreservedlength = 16;
+constexpr int bucketcount = (maxreservedlength + 1) * 26;
+
+constexpr int bucketof(qsizetype length, char16_t letter) { return int(length) * 26 + (letter - u'A'); }
+
+constexpr char16_t upperletter(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+
+constexpr qsizetype spellinglength(const char16_t *s)
+{
+    qsizetype n = 0;
+    while (s[n] != 0)
+        ++n;
+    return n;
+}
 
 struct reservedbuckets {
     // Rows of bucket b are rows[first[b]] .. rows[first[b + 1] - 1].
-    quint8 first[(maxreservedlength + 1) * 26 + 1] = {};
+    quint8 first[bucketcount + 1] = {};
     quint8 rows[88] = {};
-
-    static int bucket(qsizetype length, char16_t letter) { return int(length) * 26 + (letter - u'A'); }
-
-    reservedbuckets()
-    {
-        int count[(maxreservedlength + 1) * 26] = {};
-        for (const treservedrow &r : reservedwords) {
-            const std::u16string_view s(r.spelling);
-            ++count[bucket(qsizetype(s.size()), asciicase::upper(s[0]))];
-        }
-        int at = 0;
-        for (int b = 0; b < (maxreservedlength + 1) * 26; ++b) {
-            first[b] = quint8(at);
-            at += count[b];
-        }
-        first[(maxreservedlength + 1) * 26] = quint8(at);
-        int fill[(maxreservedlength + 1) * 26] = {};
-        for (int i = 0; i < 88; ++i) {
-            const std::u16string_view s(reservedwords[i].spelling);
-            const int b = bucket(qsizetype(s.size()), asciicase::upper(s[0]));
-            rows[first[b] + fill[b]++] = quint8(i);
-        }
-    }
 };
 
-const reservedbuckets &buckets()
+// Built while compiling: a look-up pays no check that the table is ready.
+constexpr reservedbuckets makebuckets()
 {
-    static const reservedbuckets b;
-    return b;
+    reservedbuckets t;
+    int count[bucketcount] = {};
+    for (const treservedrow &r : reservedwords)
+        ++count[bucketof(spellinglength(r.spelling), upperletter(r.spelling[0]))];
+    int at = 0;
+    for (int b = 0; b < bucketcount; ++b) {
+        t.first[b] = quint8(at);
+        at += count[b];
+    }
+    t.first[bucketcount] = quint8(at);
+    int fill[bucketcount] = {};
+    for (int i = 0; i < 88; ++i) {
+        const int b = bucketof(spellinglength(reservedwords[i].spelling), upperletter(reservedwords[i].spelling[0]));
+        t.rows[t.first[b] + fill[b]++] = quint8(i);
+    }
+    return t;
 }
+
+constexpr reservedbuckets buckets = makebuckets();
 
 bool matchesrow(QStringView word, const treservedrow &row)
 {
@@ -164,11 +171,10 @@ TReservedKind reservedkindof(QStringView word)
     const char16_t letter = asciicase::upper(word[0].unicode());
     if (letter < u'A' || letter > u'Z')
         return rkNone;
-    const reservedbuckets &idx = buckets();
-    const int b = reservedbuckets::bucket(word.size(), letter);
+    const int b = bucketof(word.size(), letter);
     // The first matching row in table order wins.
-    for (int k = idx.first[b]; k < idx.first[b + 1]; ++k) {
-        const treservedrow &row = reservedwords[idx.rows[k]];
+    for (int k = buckets.first[b]; k < buckets.first[b + 1]; ++k) {
+        const treservedrow &row = reservedwords[buckets.rows[k]];
         if (matchesrow(word, row))
             return row.kind;
     }
@@ -296,18 +302,6 @@ void assigntext(QString &t, QStringView v)
     } else {
         t = v.toString();
     }
-}
-
-void copyitem(tmibitem &to, const tmibitem &from)
-{
-    if (&to == &from)
-        return;
-    to.kind = from.kind;
-    assigntext(to.text, from.text);
-    to.number = from.number;
-    to.charakter = from.charakter;
-    to.reserved = from.reserved;
-    to.floatnumber = from.floatnumber;
 }
 
 void appendnumber(QString &out, qint64 v)

@@ -9,7 +9,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <string_view>
+#include <cstddef>
 
 enum TLexicalItem {
     liType,                 // type reference (upper-case first letter, after correction)
@@ -48,10 +48,13 @@ enum TReservedKind {
 };
 
 // One lexical item. The caller owns the record; each kind of item writes only
-// some fields and leaves the others as the previous item left them.
+// some fields and leaves the others as the previous item left them. The text
+// is a view into the reader's source, valid while the reader keeps that
+// source (until the next load): an item costs no copy of its characters, and
+// the parsers make a QString only of what they keep.
 struct tmibitem {
     TLexicalItem kind = liEnd;
-    QString text;
+    QStringView text;
     qint64 number = 0;
     QChar charakter;
     TReservedKind reserved = rkNone;
@@ -84,11 +87,12 @@ extern const treservedrow reservedwords[88];
 // ignore-case rows by ASCII upper case); rkNone when none does.
 TReservedKind reservedkindof(QStringView word);
 
-// Exact comparison with a word whose length is known at compile time: the
-// lengths are compared first, and no length is counted at run time.
-inline bool sameword(QStringView s, std::u16string_view w)
+// Exact comparison with a word literal, whose length is known at compile
+// time: the lengths are compared first, and no length is counted at run time.
+template <std::size_t N>
+inline bool sameword(QStringView s, const char16_t (&w)[N])
 {
-    return s.size() == qsizetype(w.size()) && std::equal(w.begin(), w.end(), s.utf16());
+    return s.size() == qsizetype(N - 1) && std::equal(w, w + N - 1, s.utf16());
 }
 
 // True when text from position p on begins with s (exact case).
@@ -110,8 +114,6 @@ qint32 strtoint32(QStringView s, bool *ok = nullptr);
 // Sets t to v. t's buffer is reused when t holds it alone and it is large
 // enough; otherwise t gets a buffer of its own.
 void assigntext(QString &t, QStringView v);
-// Copies every field of from into to, the text as by assigntext.
-void copyitem(tmibitem &to, const tmibitem &from);
 // Appends decimal(v) to out.
 void appendnumber(QString &out, qint64 v);
 // Replaces every occurrence of from by to (exact case).

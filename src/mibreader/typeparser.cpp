@@ -11,10 +11,8 @@ using namespace Qt::StringLiterals;
 
 void tmibfile::parsetypeassignment(const tmibitem &first)
 {
-    const itemrecord record(*this);
-    tmibitem &item = *record;
-    copyitem(item, first);
-    const QString name = QStringView(item.text).toString();
+    tmibitem item = first;
+    const QString name = item.text.toString();
     nextitem(item);
     if (isreserved(item, rkMacro)) {
         // Macro definitions (OBJECT-TYPE MACRO ::= BEGIN ... END) are passed over.
@@ -78,8 +76,7 @@ void tmibfile::parsetypeinto(tasntype &t, QString *lookups)
     } guard(fdepth);
     if (fdepth > maxtypedepth)
         niceposerror(QStringLiteral("Type nested too deeply."));
-    const itemrecord record(*this);
-    tmibitem &item = *record;
+    tmibitem item;
     nextitem(item);
     if (item.kind == liReservedWord)
         parsebuiltintype(t, item);
@@ -282,8 +279,7 @@ void tmibfile::parseconstraint(tasntype &t, QString *lookups)
     if (!mayopenconstraint())
         return; // the item would only be read and put back
     const int saved = fpos;
-    const itemrecord record(*this);
-    tmibitem &item = *record;
+    tmibitem item;
     nextitem(item);
     if (ispunct(item, u'(')) {
         int depth = 1;

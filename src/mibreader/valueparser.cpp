@@ -41,12 +41,10 @@ void tmibfile::concatbraces(tmibitem &item, QString &out)
 
 void tmibfile::parsevalueassignment(const tmibitem &first)
 {
-    const itemrecord record(*this);
-    tmibitem &item = *record;
-    copyitem(item, first);
+    tmibitem item = first;
     expect(item.kind == liIdentifier, "Identifier"_L1);
     auto e = std::make_unique<tmibentry>();
-    e->setname(QStringView(item.text).toString());
+    e->setname(item.text.toString());
     {
         tasntype t(QStringLiteral("none"));
         parsetypeinto(t, nullptr);

@@ -152,21 +152,21 @@ TEST(Lexer, ReservedAndCharakterFields)
     reader.nextitem(item); // punctuation writes charakter only
     EXPECT_EQ(item.charakter, QChar(u','));
     EXPECT_EQ(item.reserved, rkSEQUENCE);
-    EXPECT_EQ(item.text, "SEQUENCE");
+    EXPECT_EQ(item.text, u"SEQUENCE");
     reader.nextitem(item); // an ordinary word resets reserved
     EXPECT_EQ(item.reserved, rkNone);
     reader.nextitem(item); // a quoted number writes number, not text
     EXPECT_EQ(item.number, 255);
-    EXPECT_EQ(item.text, "foo");
+    EXPECT_EQ(item.text, u"foo");
     reader.nextitem(item);
     EXPECT_EQ(item.kind, liCString);
     EXPECT_EQ(item.charakter, QChar(u','));
     reader.nextitem(item);
-    EXPECT_EQ(item.text, "x");
+    EXPECT_EQ(item.text, u"x");
     // The comment's text survives into the end item, which writes nothing.
     reader.nextitem(item);
     EXPECT_EQ(item.kind, liEnd);
-    EXPECT_EQ(item.text, "-- note\r"); // the CR ends it and belongs to it
+    EXPECT_EQ(item.text, u"-- note\r"); // the CR ends it and belongs to it
 }
 
 // A comment or tag writes its text into the record; the item after it keeps
@@ -204,7 +204,7 @@ TEST(Lexer, CommentTextSurvivesItemsThatWriteNoText)
         tmibfile reader;
         reader.loadfromtext(c.input, "t.mib");
         tmibitem item;
-        item.text = "before";
+        item.text = u"before";
         QString got;
         try {
             reader.nextitem(item);

@@ -15,22 +15,27 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
+inline void PrintTo(QStringView s, std::ostream *os)
+{
+    *os << '"' << s.toString().toStdString() << '"';
+}
+
 // Compact form of an item for item-sequence tables.
 inline QString describe(const tmibitem &item)
 {
     switch (item.kind) {
-    case liType: return "T:" + item.text;
-    case liIdentifier: return "I:" + item.text;
+    case liType: return "T:" + item.text.toString();
+    case liIdentifier: return "I:" + item.text.toString();
     case liNumber: return "N:" + QString::number(item.number);
-    case liHString: return "H:" + item.text;
-    case liCString: return "S:" + item.text;
+    case liHString: return "H:" + item.text.toString();
+    case liCString: return "S:" + item.text.toString();
     case liLeftVersionBrackets: return "[[";
     case liRightVersionBrackets: return "]]";
     case liRange: return "..";
     case liAssignment: return "::=";
     case liEllipsis: return "...";
     case liCharakter: return QString(item.charakter);
-    case liReservedWord: return "R:" + item.text;
+    case liReservedWord: return "R:" + item.text.toString();
     case liEnd: return "END";
     default: return "?" + QString::number(int(item.kind));
     }
