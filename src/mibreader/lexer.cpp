@@ -118,14 +118,6 @@ QChar tmibfile::at(qsizetype p) const
     return (p >= 1 && p <= fsource.size()) ? fsource.at(p - 1) : QChar();
 }
 
-// The source's code units. A QString's data ends with a 0, which no
-// character class holds: a scan over a class (white space, a word, a
-// number) stops at the end of the text without a bound check of its own.
-const char16_t *tmibfile::chars() const
-{
-    return reinterpret_cast<const char16_t *>(fsource.constData());
-}
-
 void tmibfile::skipwhite()
 {
     const char16_t *d = chars();
@@ -405,7 +397,7 @@ void tmibfile::readlowercaseword(tmibitem &item, int start, char16_t lead)
     }
     const QStringView next = peekchunknobrace(12);
     if ((newdefblock && sameword(next, u"::=")) ||
-        (next.size() == 11 && asciicase::equals(next, u"DEFINITIONS"))) {
+        (next.size() == 11 && samewordignorecase(next, u"DEFINITIONS"))) {
         // The item's text is a view of the source: it changes with it.
         fsource[start - 1] = upcasechar(item.text.at(0));
         item.kind = liType;

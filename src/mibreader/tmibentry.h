@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
 #include <utility>
 
 class tmibentry {
@@ -33,18 +34,24 @@ public:
         fvalue.append(std::move(line));
         fvaluenumbers.append(number);
     }
-    // Room for n value components in all (the lists grow no further up to n).
-    void reservevalue(qsizetype n)
+    // Sets the value components and their numbers (same length) at once,
+    // moving the lines out of lines (left with moved-from texts), each list
+    // allocated at its size.
+    void takevalue(QStringList &lines, const QList<qint32> &numbers)
     {
-        fvalue.reserve(n);
-        fvaluenumbers.reserve(n);
+        fvalue = QStringList(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        fvaluenumbers = QList<qint32>(numbers.cbegin(), numbers.cend());
     }
 
     // Clauses in source order, "name=value" each.
     const QStringList &params() const { return fparams; }
     void addparam(const QString &line) { fparams.append(line); }
     void addparam(QString &&line) { fparams.append(std::move(line)); }
-    void reserveparams(qsizetype n) { fparams.reserve(n); }
+    // Sets the clauses at once, as takevalue does.
+    void takeparams(QStringList &lines)
+    {
+        fparams = QStringList(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    }
 
     // Macro name as written (OBJECT-TYPE, ...), a type code, or a type name.
     QString typ() const { return ftyp; }

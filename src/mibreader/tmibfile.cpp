@@ -390,7 +390,7 @@ QString tmibfile::findsyntax(const tmibentry *v) const
     for (const QString &line : v->params()) {
         // The clause name, up to the first "=", is SYNTAX in any case.
         const QStringView l(line);
-        if (l.size() >= 6 && asciicase::equals(l.left(6), u"SYNTAX") && (l.size() == 6 || l[6] == u'=')) {
+        if (l.size() >= 6 && samewordignorecase(l.left(6), u"SYNTAX") && (l.size() == 6 || l[6] == u'=')) {
             if (l.size() > 7)
                 text = line.mid(7);
             break;

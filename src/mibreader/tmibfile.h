@@ -190,7 +190,10 @@ public:
 
 private:
     QChar at(qsizetype p) const; // character at 1-based p, or 0 outside the text
-    const char16_t *chars() const; // the source's code units, ending with a 0
+    // The source's code units. A QString's data ends with a 0, which no
+    // character class holds: a scan over a class (white space, a word, a
+    // number) stops at the end of the text without a bound check of its own.
+    const char16_t *chars() const { return reinterpret_cast<const char16_t *>(fsource.constData()); }
     // Characters from position a to b, both included, clipped to the text
     // (the view of copyrange(fsource, a, b)).
     QStringView rangeview(qsizetype a, qsizetype b) const;

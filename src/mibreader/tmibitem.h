@@ -95,6 +95,22 @@ inline bool sameword(QStringView s, const char16_t (&w)[N])
     return s.size() == qsizetype(N - 1) && std::equal(w, w + N - 1, s.utf16());
 }
 
+// The same, ignoring the case of ASCII letters.
+template <std::size_t N>
+inline bool samewordignorecase(QStringView s, const char16_t (&w)[N])
+{
+    if (s.size() != qsizetype(N - 1))
+        return false;
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        const char16_t a = s.utf16()[i], b = w[i];
+        const char16_t ua = (a >= u'a' && a <= u'z') ? char16_t(a - 32) : a;
+        const char16_t ub = (b >= u'a' && b <= u'z') ? char16_t(b - 32) : b;
+        if (ua != ub)
+            return false;
+    }
+    return true;
+}
+
 // True when text from position p on begins with s (exact case).
 bool matchat(QStringView s, QStringView text, qsizetype p);
 // Characters of text from position a to b, both included, clipped to the text.

@@ -40,16 +40,16 @@ void setintegertype(tasntype &t, const tmibitem &item)
 {
     // A word of the table's ignore-case rows: ASCII only.
     const QStringView w = item.text;
-    if (asciicase::equals(w, u"unsigned32") || asciicase::equals(w, u"timeticks")) {
+    if (samewordignorecase(w, u"unsigned32") || samewordignorecase(w, u"timeticks")) {
         t.settyp(QStringLiteral("@integer"));
         t.setisunsigned(true);
-    } else if (asciicase::equals(w, u"gauge") || asciicase::equals(w, u"gauge32")) {
+    } else if (samewordignorecase(w, u"gauge") || samewordignorecase(w, u"gauge32")) {
         t.settyp(QStringLiteral("@gauge"));
         t.setisunsigned(true);
-    } else if (asciicase::equals(w, u"counter") || asciicase::equals(w, u"counter32")) {
+    } else if (samewordignorecase(w, u"counter") || samewordignorecase(w, u"counter32")) {
         t.settyp(QStringLiteral("@counter"));
         t.setisunsigned(true);
-    } else if (asciicase::equals(w, u"counter64")) {
+    } else if (samewordignorecase(w, u"counter64")) {
         t.settyp(QStringLiteral("@counter"));
         t.setisunsigned(true);
         t.setis64bit(true);

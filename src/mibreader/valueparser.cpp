@@ -97,9 +97,7 @@ void tmibfile::parseclauses(tmibitem &item, tmibentry &e)
             parseotherclause(item, lines);
         }
     } while (item.kind != liAssignment && item.kind != liEnd);
-    e.reserveparams(lines.size());
-    for (QString &line : lines)
-        e.addparam(std::move(line));
+    e.takeparams(lines);
     lines.clear();
 }
 
@@ -182,9 +180,7 @@ void tmibfile::parseoidvalue(tmibitem &item, tmibentry &e)
     } else {
         niceposerror(QStringLiteral("\"{\" or number expected."));
     }
-    e.reservevalue(components.size());
-    for (qsizetype i = 0; i < components.size(); ++i)
-        e.addvalue(std::move(components[i]), numbers[i]);
+    e.takevalue(components, numbers);
     components.clear();
 }
 
