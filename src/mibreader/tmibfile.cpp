@@ -53,6 +53,7 @@ void tmibfile::loadfromfile(const QString &name)
 void tmibfile::loadfromtext(const QString &text, const QString &name)
 {
     fsource = textfile::normalizeLineBreaks(text);
+    fsource.detach(); // the lexer corrects letters in it (see parse)
     fpos = 1;
     ffilename = name;
     checkmodulecount();

@@ -266,6 +266,24 @@ TEST(Lexer, CapitalFollowedByNumberCarriesTheNumber)
     }
 }
 
+// An item's text is a view of the reader's source. A text that needs no
+// line break change may come in shared with the caller: a correction goes
+// into the reader's own copy, which the item shows, and never into the
+// caller's text.
+TEST(Lexer, CorrectionOfSharedTextReachesTheItemOnly)
+{
+    const QString text = QStringLiteral("rfc1213-mib DEFINITIONS ::= BEGIN\r\n");
+    const QString before = text;
+    tmibfile reader;
+    reader.loadfromtext(text, "t.mib");
+    tmibitem item;
+    reader.nextitem(item);
+    EXPECT_EQ(item.kind, liType);
+    EXPECT_EQ(item.text, u"Rfc1213-mib");
+    EXPECT_EQ(text, before);
+    EXPECT_TRUE(reader.source().startsWith(u"Rfc1213-mib"));
+}
+
 TEST(Lexer, CorrectionsStayInTheSource)
 {
     struct corr {
