@@ -520,7 +520,10 @@ void tmibfile::readitem(tmibitem &item, qsizetype &commentstart, qsizetype &comm
     const qsizetype n = fsource.size();
     const char16_t *d = chars();
     for (;;) {
-        skipwhite();
+        // The scans below stop at the text's final 0 (see chars), so they
+        // start at most there: a position set past the end reads the end.
+        if (fpos <= n)
+            skipwhite();
         if (fpos > n) {
             item.kind = liEnd;
             return;

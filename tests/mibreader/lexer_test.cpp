@@ -114,6 +114,11 @@ TEST(Lexer, EndIsReturnedAgainAndAgain)
         EXPECT_EQ(item.kind, liEnd);
     }
     EXPECT_EQ(reader.pos(), reader.source().size() + 1);
+    // A position set beyond the end reads the end too, and stays.
+    reader.setpos(int(reader.source().size()) + 10);
+    reader.nextitem(item);
+    EXPECT_EQ(item.kind, liEnd);
+    EXPECT_EQ(reader.pos(), reader.source().size() + 10);
 }
 
 TEST(Lexer, ItemsWriteOnlyTheirOwnFields)
