@@ -18,7 +18,12 @@
 
 #include "textfile/textfile.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -46,6 +51,26 @@ bool isBlank(QStringView text)
 // 3 bytes per unit).
 constexpr std::size_t maxBytesPerUnit = 6;
 
+#ifdef __SSE2__
+// Where 16 code units, packed into bytes with unsigned saturation, stop
+// being written as the bytes they are: bit k is set when unit k is not
+// ASCII (packing made it a byte with its top bit set or, from 0x8000 on, 0),
+// is NUL or, when escaping, one of & < > " and CR.
+// Texts of a library are nearly all ASCII: taking them 8 or 16 units at a
+// time does a third of the work of one unit at a time, which was half of
+// the save (powernet: 29 of 60 million instructions).
+template <bool escape>
+unsigned stopMask(__m128i bytes)
+{
+    __m128i stops = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+    if constexpr (escape) {
+        for (char c : {'&', '<', '>', '"', '\r'})
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+    }
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(stops, bytes)));
+}
+#endif
+
 // Writes the bytes appendText appends at `d`, which has room for
 // maxBytesPerUnit bytes per code unit; returns the end of what it wrote.
 template <bool escape>
@@ -69,8 +94,27 @@ char *encodeText(char *d, QStringView text)
         }
         return t;
     }();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
+    qsizetype i = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        // A block of 16 units, or of 8 near the end, is stored as bytes
+        // (room for 8 units is room for 16 bytes); as many of them count as
+        // are plain.
+        if (const qsizetype left = n - i; left >= 8) {
+            const auto *units = reinterpret_cast<const __m128i *>(p + i);
+            const int width = left >= 16 ? 16 : 8;
+            const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(units),
+                                                   width == 16 ? _mm_loadu_si128(units + 1) : _mm_setzero_si128());
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), bytes);
+            const unsigned stops = stopMask<escape>(bytes);
+            const int run = stops == 0 ? 16 : std::countr_zero(stops);
+            d += run;
+            i += run;
+            if (run == width)
+                continue;
+        }
+#endif
+        const char16_t c = p[i++];
         if (c < 0x80 && plain[c]) {
             *d++ = char(c);
             continue;
@@ -85,7 +129,7 @@ char *encodeText(char *d, QStringView text)
                 case u'>': put("&gt;", 4); continue;
                 case u'"': put("&quot;", 6); continue;
                 case u'\r':
-                    if (i + 1 < n && p[i + 1] == u'\n') {
+                    if (i < n && p[i] == u'\n') {
                         put("&#x0d;", 6);
                         ++i;
                         continue;
@@ -98,8 +142,8 @@ char *encodeText(char *d, QStringView text)
             continue;
         }
         char32_t u = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-            u = QChar::surrogateToUcs4(c, p[i + 1]);
+        if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(p[i])) {
+            u = QChar::surrogateToUcs4(c, p[i]);
             ++i;
         } else if (QChar::isSurrogate(c)) {
             u = 0xFFFD;

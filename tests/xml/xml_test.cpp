@@ -622,7 +622,7 @@ TEST(XmlWriter, EncodingAgreesWithTheRulesAtEveryPosition)
         return blank ? QByteArray("  <n/>\r\n") : "  <n>\r\n    " + body + "\r\n  </n>\r\n";
     };
     for (const QString &special : specials) {
-        for (qsizetype length = 0; length <= 20; ++length) {
+        for (qsizetype length = 0; length <= 36; ++length) {
             for (qsizetype at = 0; at <= length; ++at) {
                 QString text(length, u'a');
                 text.insert(at, special);
