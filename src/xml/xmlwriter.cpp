@@ -57,17 +57,18 @@ constexpr std::size_t maxBytesPerUnit = 6;
 // ASCII (packing made it a byte with its top bit set or, from 0x8000 on, 0),
 // is NUL or, when escaping, one of & < > " and CR.
 // Texts of a library are nearly all ASCII: taking them 8 or 16 units at a
-// time does a third of the work of one unit at a time, which was half of
-// the save (powernet: 29 of 60 million instructions).
+// time cuts the encoding, half of the save's work, to 40 % (powernet: 29 to
+// 11 million instructions).
 template <bool escape>
 unsigned stopMask(__m128i bytes)
 {
-    __m128i stops = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+    const auto is = [bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    __m128i stops = _mm_or_si128(bytes, is(0));
     if constexpr (escape) {
-        for (char c : {'&', '<', '>', '"', '\r'})
-            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+        stops = _mm_or_si128(stops, _mm_or_si128(is('&'), is('<')));
+        stops = _mm_or_si128(stops, _mm_or_si128(is('>'), _mm_or_si128(is('"'), is('\r'))));
     }
-    return unsigned(_mm_movemask_epi8(_mm_or_si128(stops, bytes)));
+    return unsigned(_mm_movemask_epi8(stops));
 }
 #endif
 
