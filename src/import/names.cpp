@@ -15,6 +15,7 @@
 #include <array>
 #include <bit>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace mibimport {
@@ -249,6 +250,15 @@ bool hasReplaceKeys(const QStringList &replacelist)
     return false;
 }
 
+// text.indexOf(word, from) for the short texts of names, without the setup
+// of Qt's general search.
+qsizetype indexIn(const QString &text, QStringView word, qsizetype from)
+{
+    const std::u16string_view haystack(QStringView(text).utf16(), std::size_t(text.size()));
+    const std::size_t at = haystack.find(std::u16string_view(word.utf16(), std::size_t(word.size())), std::size_t(from));
+    return at == std::u16string_view::npos ? -1 : qsizetype(at);
+}
+
 } // namespace
 
 QString readableName(const QString &input, const tdescriptionwords *words, const QStringList &replacelist)
@@ -262,9 +272,9 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
         for (const QString &w : words->words()) {
             for (;;) {
                 qsizetype adj = 0;
-                qsizetype p = text.indexOf(w, pos);
+                qsizetype p = indexIn(text, w, pos);
                 if (p < 0 && w.endsWith(u's')) {
-                    p = text.indexOf(QStringView(w).left(w.size() - 1), pos);
+                    p = indexIn(text, QStringView(w).left(w.size() - 1), pos);
                     adj = 1;
                 }
                 if (p < 0)
