@@ -22,11 +22,22 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <string>
 
+
+void TXMLBytes::reallocate(std::size_t needed)
+{
+    const std::size_t capacity = std::max(needed, 2 * fcapacity);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (fsize > 0)
+        std::memcpy(data.get(), fdata.get(), fsize);
+    fdata = std::move(data);
+    fcapacity = capacity;
+}
 
 void TByteArraySink::write(const char *data, std::size_t size)
 {
@@ -171,30 +182,26 @@ char *encodeText(char *d, QStringView text, bool escape)
     return escape ? encodeText<true>(d, text) : encodeText<false>(d, text);
 }
 
-void appendText(std::string &out, QStringView text, bool escape)
+void appendText(TXMLBytes &out, QStringView text, bool escape)
 {
     if (text.isEmpty())
         return;
-    // Written through a pointer into room for the longest form, cut back afterwards.
-    const std::size_t old = out.size();
-    out.resize(old + std::size_t(text.size()) * maxBytesPerUnit);
-    char *const begin = out.data();
-    char *const end = encodeText(begin + old, text, escape);
-    out.resize(std::size_t(end - begin));
+    // Written into room for the longest form.
+    out.setend(encodeText(out.grow(std::size_t(text.size()) * maxBytesPerUnit), text, escape));
 }
 
-void appendEscaped(std::string &out, QStringView text)
+void appendEscaped(TXMLBytes &out, QStringView text)
 {
     appendText(out, text, true);
 }
 
-void appendIndent(std::string &out, std::size_t indent)
+void appendIndent(TXMLBytes &out, std::size_t indent)
 {
     out.append(indent, ' ');
 }
 
 template <class Params>
-void appendOpening(std::string &out, QStringView name, const Params &params, std::size_t indent)
+void appendOpening(TXMLBytes &out, QStringView name, const Params &params, std::size_t indent)
 {
     appendIndent(out, indent);
     out += '<';
@@ -208,7 +215,7 @@ void appendOpening(std::string &out, QStringView name, const Params &params, std
     }
 }
 
-void appendClosing(std::string &out, QStringView name, std::size_t indent)
+void appendClosing(TXMLBytes &out, QStringView name, std::size_t indent)
 {
     appendIndent(out, indent);
     out += "</";
@@ -217,7 +224,7 @@ void appendClosing(std::string &out, QStringView name, std::size_t indent)
 }
 
 // The text line of an element whose text is not blank.
-void appendTextLine(std::string &out, QStringView text, std::size_t indent)
+void appendTextLine(TXMLBytes &out, QStringView text, std::size_t indent)
 {
     appendIndent(out, indent);
     appendEscaped(out, text);
@@ -230,8 +237,8 @@ constexpr std::size_t flushAt = 1 << 16;
 
 TXMLStreamWriter::TXMLStreamWriter(TXMLSink &sink) : fsink(sink)
 {
-    fout.reserve(flushAt + 4096);
-    fout = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    fout.grow(flushAt + 4096); // room for a block and the element that fills it
+    fout += "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 }
 
 TXMLStreamWriter::~TXMLStreamWriter() = default;
@@ -260,7 +267,7 @@ void TXMLStreamWriter::open(QStringView name)
     fout += '<';
     const std::size_t at = fout.size();
     appendText(fout, name, false);
-    fopen.emplace_back(fout, at);
+    fopen.emplace_back(fout.data() + at, fout.size() - at);
     fpending = true;
 }
 
@@ -283,9 +290,9 @@ void TXMLStreamWriter::close()
 
 void TXMLStreamWriter::leaf(QStringView name, QStringView text)
 {
-    std::string utf8name;
+    TXMLBytes utf8name;
     appendText(utf8name, name, false);
-    leaf(std::string_view(utf8name), text);
+    leaf(std::string_view(utf8name.data(), utf8name.size()), text);
 }
 
 void TXMLStreamWriter::leaf(std::string_view utf8name, QStringView text)
@@ -295,13 +302,10 @@ void TXMLStreamWriter::leaf(std::string_view utf8name, QStringView text)
     const bool blank = isBlank(text);
     // The element is written through a pointer into room for its longest
     // form: three indents, the name twice, the text and the markup.
-    const std::size_t old = fout.size();
     // 16 more, as an indent writes up to 16 blanks whatever its width.
     const std::size_t room = 3 * indent + 2 * utf8name.size() + 32
                              + (blank ? 0 : std::size_t(text.size()) * maxBytesPerUnit);
-    fout.resize(old + room);
-    char *const begin = fout.data();
-    char *d = begin + old;
+    char *d = fout.grow(room);
     const auto put = [&d](std::string_view bytes) {
         std::memcpy(d, bytes.data(), bytes.size());
         d += bytes.size();
@@ -332,7 +336,7 @@ void TXMLStreamWriter::leaf(std::string_view utf8name, QStringView text)
         put(utf8name);
         put(">\r\n");
     }
-    fout.resize(std::size_t(d - begin));
+    fout.setend(d);
     flushIfFull();
 }
 

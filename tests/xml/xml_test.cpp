@@ -474,6 +474,7 @@ TEST(XmlWriter, StreamWriterMatchesTreeWriter)
         QStringLiteral("ä€😀"),
         QString(QChar(0xDC00)) + QStringLiteral("x") + QChar(0xD800),
         QString(70000, u'y'),
+        QString(30000, u'"'), // six bytes each: more than the writer's block and the room it starts with
     };
 
     TECXMLParser doc;
