@@ -103,7 +103,7 @@ private:
     void convert(int index);
     void reportCounter(int index);
     bool tableGroup(const tmibentry &parent, const QString &oid, QString *group, QString *suffix);
-    void setUnits(TOidData &entry, const tmibentry &object);
+    void setUnits(TOidData &entry, const tmibentry &object, const QString &readablename);
     void addToLibrary(std::unique_ptr<TOidData> entry, const tmibentry &object, const twalk &chain);
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
@@ -434,11 +434,14 @@ bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString
     return true;
 }
 
-// The indicator, units and scale the object's name suggests.
-void timportrun::setUnits(TOidData &entry, const tmibentry &object)
+// The indicator, units and scale the object's name suggests; readablename
+// is the readable form of the name.
+void timportrun::setUnits(TOidData &entry, const tmibentry &object, const QString &readablename)
 {
     const tunitguess unit = guessUnit(object.name());
-    entry.indicator = readableName(unit.indicator, &fwords, freplacelist);
+    // Most names hold no unit token: their indicator is the name.
+    entry.indicator =
+        unit.indicator == object.name() ? readablename : readableName(unit.indicator, &fwords, freplacelist);
     entry.units = unit.units;
     entry.unittype = unit.unitclass == tunitclass::bytes     ? sutBytes
                      : unit.unitclass == tunitclass::percent ? sutPercent
@@ -515,9 +518,9 @@ void timportrun::convert(int index)
     }
     entry->oid = oid;
 
-    setUnits(*entry, object);
-    entry->name = trimControls(fmainmodule + u'|' + readableGroup(group) + u'|'
-                               + readableName(object.name(), &fwords, freplacelist) + suffix);
+    const QString readablename = readableName(object.name(), &fwords, freplacelist);
+    setUnits(*entry, object, readablename);
+    entry->name = trimControls(fmainmodule + u'|' + readableGroup(group) + u'|' + readablename + suffix);
     addToLibrary(std::move(entry), object, chain);
 }
 
