@@ -103,18 +103,27 @@ private:
     void convert(int index);
     void reportCounter(int index);
     bool tableGroup(const tmibentry &parent, const QString &oid, QString *group, QString *suffix);
+    // What tableGroup finds for the columns of one table entry, and what it
+    // does besides: the status line of a missing base table, the member
+    // types recorded as not found.
+    struct ttablegroup {
+        bool converted = false;
+        QString group;
+        QString suffix;
+        bool basemissing = false;
+        QStringList missingtypes;
+    };
+    ttablegroup findTableGroup(const tmibentry &parent, const QString &tableprefix);
     void setUnits(TOidData &entry, const tmibentry &object, const QString &readablename);
     void addToLibrary(std::unique_ptr<TOidData> entry, const tmibentry &object, const twalk &chain);
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
     bool isSequence(const tmibentry &parent);
-    int choiceIndex(const tasntype &type, const QString &name);
-    QString namingColumnOid(const tmibentry &indexvalue);
     struct tnamingcolumn {
         QString oid;
         QStringList missingtypes; // member types defined nowhere, in the order met
     };
-    tnamingcolumn findNamingColumn(const tmibentry &indexvalue);
+    tnamingcolumn namingColumn(const tmibentry &indexvalue);
     const tasntype &entryType(const tmibentry &tableentry) const;
 
     TOidFile &flib;
@@ -141,12 +150,11 @@ private:
     toidwalks fwalks{freader};
     QHash<QString, QString> freadablegroups;
     QHash<const tmibentry *, bool> fsequences;
-    QHash<std::pair<const tasntype *, QString>, int> fchoices;
-    // Every column of a table indexed by another table's column asks for
-    // the same naming column: found once per run, it takes 12 % off the
-    // conversion of a batch (juniper, 150 files: 178 to 157 million
-    // instructions).
-    QHash<const tmibentry *, tnamingcolumn> fnamingcolumns;
+    // Every column of a table has the same group: found once per table
+    // entry (and OID prefix), it takes a third off the conversion of a
+    // batch (juniper, 150 files: 178 to 119 million instructions) and a
+    // tenth off that of powernet (85 to 77).
+    QHash<std::pair<const tmibentry *, QString>, ttablegroup> ftablegroups;
 };
 
 bool timportrun::isLoaded(const QString &module) const
@@ -303,17 +311,6 @@ bool timportrun::isSequence(const tmibentry &parent)
     return *it;
 }
 
-// type.findchoice(name), asked once per type and name: every column of a
-// table asks for the same index names.
-int timportrun::choiceIndex(const tasntype &type, const QString &name)
-{
-    const std::pair<const tasntype *, QString> key(&type, name);
-    auto it = fchoices.find(key);
-    if (it == fchoices.end())
-        it = fchoices.insert(key, type.findchoice(name));
-    return *it;
-}
-
 const tasntype &timportrun::entryType(const tmibentry &tableentry) const
 {
     const QString syntax = paramValue(tableentry, QStringLiteral("SYNTAX"));
@@ -327,19 +324,8 @@ const tasntype &timportrun::entryType(const tmibentry &tableentry) const
 
 // The OID of the naming column of the other table whose column indexvalue
 // is: its first string column, else its first column. Empty when that table
-// has no type of its own or the column is defined nowhere. Each member type
-// defined nowhere is recorded as not found, on every call.
-QString timportrun::namingColumnOid(const tmibentry &indexvalue)
-{
-    auto it = fnamingcolumns.constFind(&indexvalue);
-    if (it == fnamingcolumns.cend())
-        it = fnamingcolumns.insert(&indexvalue, findNamingColumn(indexvalue));
-    for (const QString &type : it->missingtypes)
-        statOf(flib).addoid(type, type, toidline::notfound);
-    return it->oid;
-}
-
-timportrun::tnamingcolumn timportrun::findNamingColumn(const tmibentry &indexvalue)
+// has no type of its own or the column is defined nowhere.
+timportrun::tnamingcolumn timportrun::namingColumn(const tmibentry &indexvalue)
 {
     tnamingcolumn found;
     const QString parentname = indexvalue.value().isEmpty() ? QString() : indexvalue.value().first();
@@ -407,6 +393,30 @@ void timportrun::reportCounter(int index)
 // index names nothing.
 bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString *group, QString *suffix)
 {
+    const QString tableprefix = oid.left(oid.lastIndexOf(u'.') + 1);
+    const std::pair<const tmibentry *, QString> key(&parent, tableprefix);
+    auto it = ftablegroups.constFind(key);
+    if (it == ftablegroups.cend()) {
+        it = ftablegroups.insert(key, findTableGroup(parent, tableprefix));
+    } else {
+        // What the first column did besides finding the group, done again.
+        if (it->basemissing) {
+            statusOf(flib, QStringLiteral("base table ") + parent.augments() + QStringLiteral("not found"));
+            fresult = false;
+        }
+        for (const QString &type : it->missingtypes)
+            statOf(flib).addoid(type, type, toidline::notfound);
+    }
+    *group = it->group;
+    *suffix = it->suffix;
+    return it->converted;
+}
+
+timportrun::ttablegroup timportrun::findTableGroup(const tmibentry &parent, const QString &tableprefix)
+{
+    ttablegroup found;
+    QString *const group = &found.group;
+    QString *const suffix = &found.suffix;
     *group = parent.value().isEmpty() ? QString() : parent.value().first();
     const qsizetype t = indexOfTable(*group);
     if (t >= 0)
@@ -421,6 +431,7 @@ bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString
         } else {
             statusOf(flib, QStringLiteral("base table ") + parent.augments() + QStringLiteral("not found"));
             fresult = false;
+            found.basemissing = true;
         }
     }
     const tasntype &entrytype = entryType(*base);
@@ -429,8 +440,7 @@ bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString
     const QString firstindex = comma < 0 ? indexclause : indexclause.left(comma);
     const QString furtherindex = comma < 0 ? QString() : indexclause.mid(comma + 1).left(1024);
 
-    const QString tableprefix = oid.left(oid.lastIndexOf(u'.') + 1);
-    const int k = choiceIndex(entrytype, firstindex);
+    const int k = entrytype.findchoice(firstindex);
     if (k >= 0) {
         const QString prefix = augmented ? memberOid(*base) + u'.' : tableprefix;
         *group += QStringLiteral(": #[") + prefix + QString::number(k + 1) + u']';
@@ -439,15 +449,18 @@ bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString
         // The first index name alone decides whether a column is
         // converted; further names only add their suffix items below.
         if (!indexvalue)
-            return false;
-        const QString naming = namingColumnOid(*indexvalue);
-        if (!naming.isEmpty())
-            *group += QStringLiteral(": #[") + naming + u']';
+            return found;
+        const tnamingcolumn naming = namingColumn(*indexvalue);
+        for (const QString &type : naming.missingtypes)
+            statOf(flib).addoid(type, type, toidline::notfound);
+        found.missingtypes = naming.missingtypes;
+        if (!naming.oid.isEmpty())
+            *group += QStringLiteral(": #[") + naming.oid + u']';
     }
 
     if (!furtherindex.isEmpty()) {
         for (const QString &further : furtherindex.split(u',')) {
-            const int kf = choiceIndex(entrytype, further);
+            const int kf = entrytype.findchoice(further);
             if (kf < 0)
                 continue;
             if (suffix->isEmpty())
@@ -455,7 +468,8 @@ bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString
             *suffix += QStringLiteral(" #[") + tableprefix + QString::number(kf + 1) + u']';
         }
     }
-    return true;
+    found.converted = true;
+    return found;
 }
 
 // The indicator, units and scale the object's name suggests; readablename
