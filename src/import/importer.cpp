@@ -107,6 +107,7 @@ private:
     // does besides: the status line of a missing base table, the member
     // types recorded as not found.
     struct ttablegroup {
+        QString tableprefix; // the OID of the table entry and "."
         bool converted = false;
         QString group;
         QString suffix;
@@ -151,10 +152,10 @@ private:
     QHash<QString, QString> freadablegroups;
     QHash<const tmibentry *, bool> fsequences;
     // Every column of a table has the same group: found once per table
-    // entry (and OID prefix), it takes a third off the conversion of a
-    // batch (juniper, 150 files: 178 to 119 million instructions) and a
-    // tenth off that of powernet (85 to 77).
-    QHash<std::pair<const tmibentry *, QString>, ttablegroup> ftablegroups;
+    // entry, it takes a third off the conversion of a
+    // batch (juniper, 150 files: 178 to 115 million instructions) and a
+    // tenth off that of powernet (85 to 75).
+    QHash<const tmibentry *, ttablegroup> ftablegroups;
 };
 
 bool timportrun::isLoaded(const QString &module) const
@@ -393,11 +394,19 @@ void timportrun::reportCounter(int index)
 // index names nothing.
 bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString *group, QString *suffix)
 {
-    const QString tableprefix = oid.left(oid.lastIndexOf(u'.') + 1);
-    const std::pair<const tmibentry *, QString> key(&parent, tableprefix);
-    auto it = ftablegroups.constFind(key);
-    if (it == ftablegroups.cend()) {
-        it = ftablegroups.insert(key, findTableGroup(parent, tableprefix));
+    const QStringView tableprefix = QStringView(oid).left(oid.lastIndexOf(u'.') + 1);
+    auto it = ftablegroups.constFind(&parent);
+    if (it == ftablegroups.cend() || it->tableprefix != tableprefix) {
+        // A column whose OID does not start as its table's first column's
+        // did (its walk ran into a ring) is not kept.
+        const bool keep = it == ftablegroups.cend();
+        ttablegroup found = findTableGroup(parent, tableprefix.toString());
+        if (!keep) {
+            *group = found.group;
+            *suffix = found.suffix;
+            return found.converted;
+        }
+        it = ftablegroups.insert(&parent, std::move(found));
     } else {
         // What the first column did besides finding the group, done again.
         if (it->basemissing) {
@@ -415,6 +424,7 @@ bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString
 timportrun::ttablegroup timportrun::findTableGroup(const tmibentry &parent, const QString &tableprefix)
 {
     ttablegroup found;
+    found.tableprefix = tableprefix;
     QString *const group = &found.group;
     QString *const suffix = &found.suffix;
     *group = parent.value().isEmpty() ? QString() : parent.value().first();
