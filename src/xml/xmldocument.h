@@ -125,6 +125,8 @@ class TXMLBytes {
 public:
     std::size_t size() const { return fsize; }
     const char *data() const { return fdata.get(); }
+    // The bytes (never a null pointer, even when nothing was written).
+    std::string_view view() const { return fsize == 0 ? std::string_view("") : std::string_view(fdata.get(), fsize); }
     void clear() { fsize = 0; }
     // Room for `count` bytes after the end: written into, it is kept up to
     // the end given to setend.

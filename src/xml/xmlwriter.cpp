@@ -292,7 +292,7 @@ void TXMLStreamWriter::leaf(QStringView name, QStringView text)
 {
     TXMLBytes utf8name;
     appendText(utf8name, name, false);
-    leaf(std::string_view(utf8name.data(), utf8name.size()), text);
+    leaf(utf8name.view(), text);
 }
 
 void TXMLStreamWriter::leaf(std::string_view utf8name, QStringView text)
