@@ -404,8 +404,8 @@ struct tlibraries {
 // large module apart, entry by entry, was most of the work of the
 // process's end (powernet: 2.6 million instructions, over 1 % of the run's
 // time) for memory the system takes back as a whole anyway. Held here, they
-// are still reachable for leak checkers.
-const tlibraries *leftatexit = nullptr;
+// are still reachable for leak checkers; volatile, as nothing reads it.
+const tlibraries *volatile leftatexit = nullptr;
 
 } // namespace
 
