@@ -152,9 +152,9 @@ private:
     QHash<QString, QString> freadablegroups;
     QHash<const tmibentry *, bool> fsequences;
     // Every column of a table has the same group: found once per table
-    // entry, it takes a third off the conversion of a
-    // batch (juniper, 150 files: 178 to 115 million instructions) and a
-    // tenth off that of powernet (85 to 75).
+    // entry, it takes a third off the conversion of a batch (juniper, 150
+    // files: 178 to 115 million instructions) and a tenth off that of
+    // powernet (85 to 75).
     QHash<const tmibentry *, ttablegroup> ftablegroups;
 };
 
