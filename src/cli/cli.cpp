@@ -17,8 +17,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace oidcli {
@@ -388,8 +390,27 @@ QString programfolder()
     return QCoreApplication::applicationDirPath();
 }
 
+namespace {
+
+// The libraries of a run.
+struct tlibraries {
+    TOidFile lib;
+    // With --keep-edits the files are imported into `lib` on their own and
+    // merged into the library they update at the end.
+    TOidFile kept;
+};
+
+// The libraries of a run that ended the process. Taking the library of a
+// large module apart, entry by entry, was most of the work of the
+// process's end (powernet: 2.6 million instructions, over 1 % of the run's
+// time) for memory the system takes back as a whole anyway. Held here, they
+// are still reachable for leak checkers; volatile, as nothing reads it.
+const tlibraries *volatile leftatexit = nullptr;
+
+} // namespace
+
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
-           bool showprogress)
+           bool showprogress, bool endsprocess)
 {
     if (!args.isEmpty() && args.first() == QStringLiteral("html"))
         return runhtml(args.mid(1), out, err);
@@ -412,10 +433,13 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
         return exitError;
     };
 
-    TOidFile lib;
-    // With --keep-edits the files are imported into `lib` on their own and
-    // merged into the library they update at the end.
-    TOidFile kept;
+    auto libraries = std::make_unique<tlibraries>();
+    const auto leave = qScopeGuard([&libraries, endsprocess] {
+        if (endsprocess)
+            leftatexit = libraries.release();
+    });
+    TOidFile &lib = libraries->lib;
+    TOidFile &kept = libraries->kept;
     if (o.into) {
         if (const QString line = loadLibrary(o.keepedits ? kept : lib, *o.into); !line.isEmpty())
             return fail(line);

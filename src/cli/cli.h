@@ -23,8 +23,10 @@ QString programfolder();
 
 // Runs the command line `args` (without the program name). out gets reports,
 // status lines, help and version; err gets errors, warnings and, when
-// showprogress is set, a one-line progress display.
+// showprogress is set, a one-line progress display. endsprocess: the
+// process ends once runcli returns, so the libraries are left for the
+// system to free with the rest of the process instead of string by string.
 int runcli(const QStringList &args, const QString &programfolder, QTextStream &out, QTextStream &err,
-           bool showprogress);
+           bool showprogress, bool endsprocess = false);
 
 } // namespace oidcli

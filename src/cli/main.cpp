@@ -14,5 +14,5 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     return oidcli::runcli(QCoreApplication::arguments().mid(1), oidcli::programfolder(), out, err,
-                          isatty(fileno(stderr)) != 0);
+                          isatty(fileno(stderr)) != 0, true);
 }

@@ -103,13 +103,28 @@ private:
     void convert(int index);
     void reportCounter(int index);
     bool tableGroup(const tmibentry &parent, const QString &oid, QString *group, QString *suffix);
-    void setUnits(TOidData &entry, const tmibentry &object);
+    // What tableGroup finds for the columns of one table entry, and what it
+    // does besides: the status line of a missing base table, the member
+    // types recorded as not found.
+    struct ttablegroup {
+        QString tableprefix; // the OID of the table entry and "."
+        bool converted = false;
+        QString group;
+        QString suffix;
+        bool basemissing = false;
+        QStringList missingtypes;
+    };
+    ttablegroup findTableGroup(const tmibentry &parent, const QString &tableprefix);
+    void setUnits(TOidData &entry, const tmibentry &object, const QString &readablename);
     void addToLibrary(std::unique_ptr<TOidData> entry, const tmibentry &object, const twalk &chain);
     QString memberOid(const tmibentry &member);
     const QString &readableGroup(const QString &group);
     bool isSequence(const tmibentry &parent);
-    int choiceIndex(const tasntype &type, const QString &name);
-    QString namingColumnOid(const tmibentry &indexvalue);
+    struct tnamingcolumn {
+        QString oid;
+        QStringList missingtypes; // member types defined nowhere, in the order met
+    };
+    tnamingcolumn namingColumn(const tmibentry &indexvalue);
     const tasntype &entryType(const tmibentry &tableentry) const;
 
     TOidFile &flib;
@@ -136,7 +151,11 @@ private:
     toidwalks fwalks{freader};
     QHash<QString, QString> freadablegroups;
     QHash<const tmibentry *, bool> fsequences;
-    QHash<std::pair<const tasntype *, QString>, int> fchoices;
+    // Every column of a table has the same group: found once per table
+    // entry, it takes a third off the conversion of a batch (juniper, 150
+    // files: 178 to 115 million instructions) and a tenth off that of
+    // powernet (85 to 75).
+    QHash<const tmibentry *, ttablegroup> ftablegroups;
 };
 
 bool timportrun::isLoaded(const QString &module) const
@@ -293,17 +312,6 @@ bool timportrun::isSequence(const tmibentry &parent)
     return *it;
 }
 
-// type.findchoice(name), asked once per type and name: every column of a
-// table asks for the same index names.
-int timportrun::choiceIndex(const tasntype &type, const QString &name)
-{
-    const std::pair<const tasntype *, QString> key(&type, name);
-    auto it = fchoices.find(key);
-    if (it == fchoices.end())
-        it = fchoices.insert(key, type.findchoice(name));
-    return *it;
-}
-
 const tasntype &timportrun::entryType(const tmibentry &tableentry) const
 {
     const QString syntax = paramValue(tableentry, QStringLiteral("SYNTAX"));
@@ -318,8 +326,9 @@ const tasntype &timportrun::entryType(const tmibentry &tableentry) const
 // The OID of the naming column of the other table whose column indexvalue
 // is: its first string column, else its first column. Empty when that table
 // has no type of its own or the column is defined nowhere.
-QString timportrun::namingColumnOid(const tmibentry &indexvalue)
+timportrun::tnamingcolumn timportrun::namingColumn(const tmibentry &indexvalue)
 {
+    tnamingcolumn found;
     const QString parentname = indexvalue.value().isEmpty() ? QString() : indexvalue.value().first();
     const tmibentry *othertable = freader.searchvalue(parentname);
     if (!othertable)
@@ -328,7 +337,7 @@ QString timportrun::namingColumnOid(const tmibentry &indexvalue)
                            fname);
     const int t2 = freader.findtype(paramValue(*othertable, QStringLiteral("SYNTAX")));
     if (t2 < 0)
-        return QString();
+        return found;
     const QStringList &members = freader.gettype(t2)->choice;
     QString chosen;
     for (const QString &m : members) {
@@ -346,7 +355,7 @@ QString timportrun::namingColumnOid(const tmibentry &indexvalue)
             // BITS is the SMI's own construct, which the reader keeps by
             // name rather than as a type of its table: no type is missing.
             if (type != QLatin1StringView("BITS"))
-                statOf(flib).addoid(type, type, toidline::notfound);
+                found.missingtypes << type;
             continue;
         }
         if (syntaxOf(freader.gettype(tt)->typ()) == tsyntax::string) {
@@ -359,7 +368,9 @@ QString timportrun::namingColumnOid(const tmibentry &indexvalue)
         chosen = m.left(m.indexOf(u'=') < 0 ? m.size() : m.indexOf(u'='));
     }
     const tmibentry *column = chosen.isEmpty() ? nullptr : freader.searchvalue(chosen);
-    return column ? memberOid(*column) : QString();
+    if (column)
+        found.oid = memberOid(*column);
+    return found;
 }
 
 // "raw counter N/M" for value index, as progress.
@@ -383,6 +394,39 @@ void timportrun::reportCounter(int index)
 // index names nothing.
 bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString *group, QString *suffix)
 {
+    const QStringView tableprefix = QStringView(oid).left(oid.lastIndexOf(u'.') + 1);
+    auto it = ftablegroups.constFind(&parent);
+    if (it == ftablegroups.cend() || it->tableprefix != tableprefix) {
+        // A column whose OID does not start as its table's first column's
+        // did (its walk ran into a ring) is not kept.
+        const bool keep = it == ftablegroups.cend();
+        ttablegroup found = findTableGroup(parent, tableprefix.toString());
+        if (!keep) {
+            *group = found.group;
+            *suffix = found.suffix;
+            return found.converted;
+        }
+        it = ftablegroups.insert(&parent, std::move(found));
+    } else {
+        // What the first column did besides finding the group, done again.
+        if (it->basemissing) {
+            statusOf(flib, QStringLiteral("base table ") + parent.augments() + QStringLiteral("not found"));
+            fresult = false;
+        }
+        for (const QString &type : it->missingtypes)
+            statOf(flib).addoid(type, type, toidline::notfound);
+    }
+    *group = it->group;
+    *suffix = it->suffix;
+    return it->converted;
+}
+
+timportrun::ttablegroup timportrun::findTableGroup(const tmibentry &parent, const QString &tableprefix)
+{
+    ttablegroup found;
+    found.tableprefix = tableprefix;
+    QString *const group = &found.group;
+    QString *const suffix = &found.suffix;
     *group = parent.value().isEmpty() ? QString() : parent.value().first();
     const qsizetype t = indexOfTable(*group);
     if (t >= 0)
@@ -397,6 +441,7 @@ bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString
         } else {
             statusOf(flib, QStringLiteral("base table ") + parent.augments() + QStringLiteral("not found"));
             fresult = false;
+            found.basemissing = true;
         }
     }
     const tasntype &entrytype = entryType(*base);
@@ -405,8 +450,7 @@ bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString
     const QString firstindex = comma < 0 ? indexclause : indexclause.left(comma);
     const QString furtherindex = comma < 0 ? QString() : indexclause.mid(comma + 1).left(1024);
 
-    const QString tableprefix = oid.left(oid.lastIndexOf(u'.') + 1);
-    const int k = choiceIndex(entrytype, firstindex);
+    const int k = entrytype.findchoice(firstindex);
     if (k >= 0) {
         const QString prefix = augmented ? memberOid(*base) + u'.' : tableprefix;
         *group += QStringLiteral(": #[") + prefix + QString::number(k + 1) + u']';
@@ -415,15 +459,18 @@ bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString
         // The first index name alone decides whether a column is
         // converted; further names only add their suffix items below.
         if (!indexvalue)
-            return false;
-        const QString naming = namingColumnOid(*indexvalue);
-        if (!naming.isEmpty())
-            *group += QStringLiteral(": #[") + naming + u']';
+            return found;
+        const tnamingcolumn naming = namingColumn(*indexvalue);
+        for (const QString &type : naming.missingtypes)
+            statOf(flib).addoid(type, type, toidline::notfound);
+        found.missingtypes = naming.missingtypes;
+        if (!naming.oid.isEmpty())
+            *group += QStringLiteral(": #[") + naming.oid + u']';
     }
 
     if (!furtherindex.isEmpty()) {
         for (const QString &further : furtherindex.split(u',')) {
-            const int kf = choiceIndex(entrytype, further);
+            const int kf = entrytype.findchoice(further);
             if (kf < 0)
                 continue;
             if (suffix->isEmpty())
@@ -431,14 +478,18 @@ bool timportrun::tableGroup(const tmibentry &parent, const QString &oid, QString
             *suffix += QStringLiteral(" #[") + tableprefix + QString::number(kf + 1) + u']';
         }
     }
-    return true;
+    found.converted = true;
+    return found;
 }
 
-// The indicator, units and scale the object's name suggests.
-void timportrun::setUnits(TOidData &entry, const tmibentry &object)
+// The indicator, units and scale the object's name suggests; readablename
+// is the readable form of the name.
+void timportrun::setUnits(TOidData &entry, const tmibentry &object, const QString &readablename)
 {
     const tunitguess unit = guessUnit(object.name());
-    entry.indicator = readableName(unit.indicator, &fwords, freplacelist);
+    // Most names hold no unit token: their indicator is the name.
+    entry.indicator =
+        unit.indicator == object.name() ? readablename : readableName(unit.indicator, &fwords, freplacelist);
     entry.units = unit.units;
     entry.unittype = unit.unitclass == tunitclass::bytes     ? sutBytes
                      : unit.unitclass == tunitclass::percent ? sutPercent
@@ -515,9 +566,9 @@ void timportrun::convert(int index)
     }
     entry->oid = oid;
 
-    setUnits(*entry, object);
-    entry->name = trimControls(fmainmodule + u'|' + readableGroup(group) + u'|'
-                               + readableName(object.name(), &fwords, freplacelist) + suffix);
+    const QString readablename = readableName(object.name(), &fwords, freplacelist);
+    setUnits(*entry, object, readablename);
+    entry->name = trimControls(fmainmodule + u'|' + readableGroup(group) + u'|' + readablename + suffix);
     addToLibrary(std::move(entry), object, chain);
 }
 

@@ -11,12 +11,14 @@
 #include "oidlibrary/toiddata.h"
 #include "proptables/zelproperty.h"
 #include "common/asciicase.h"
+#include "common/decimal.h"
 
 #include <QSet>
 #include <QVarLengthArray>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 
 using namespace mibimport;
 
@@ -108,35 +110,26 @@ bool identicalTables(const TZelProperty &a, const TZelProperty &b)
     return true;
 }
 
-// Appends the decimal digits of a non-negative number.
-void appendNumber(QString &out, qsizetype number)
-{
-    char16_t digits[24];
-    qsizetype i = 24;
-    do {
-        digits[--i] = char16_t(u'0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    out.append(reinterpret_cast<const QChar *>(digits + i), 24 - i);
-}
-
 // Appends one row to a content key: the value as written, the description
 // with ASCII capitals lowered (as asciicase::toLower does), each after its
-// length, so that no two different tables share a key.
+// length, so that no two different tables share a key. Written in place.
 void appendRowKey(QString &key, QStringView value, QStringView description)
 {
-    appendNumber(key, value.size());
-    key += u':';
-    key += value;
-    appendNumber(key, description.size());
-    key += u':';
+    char16_t valuedigits[20];
+    char16_t descriptiondigits[20];
+    const QStringView valuelength = textfile::decimal(value.size(), valuedigits);
+    const QStringView descriptionlength = textfile::decimal(description.size(), descriptiondigits);
     const qsizetype at = key.size();
-    key += description;
+    key.resize(at + valuelength.size() + 1 + value.size() + descriptionlength.size() + 1 + description.size());
     char16_t *d = reinterpret_cast<char16_t *>(key.data()) + at;
-    for (qsizetype i = 0; i < description.size(); ++i) {
-        if (d[i] >= u'A' && d[i] <= u'Z')
-            d[i] = char16_t(d[i] + (u'a' - u'A'));
-    }
+    const auto put = [&d](QStringView part) { d = std::copy_n(part.utf16(), part.size(), d); };
+    put(valuelength);
+    *d++ = u':';
+    put(value);
+    put(descriptionlength);
+    *d++ = u':';
+    for (QChar c : description)
+        *d++ = asciicase::lower(c.unicode());
 }
 
 // A text that two tables share exactly when identicalTables holds for them.
@@ -201,7 +194,10 @@ QString ownLookupname(const TOidData &entry, const tmibentry &object)
 QString takeoverTag(const QString &found, const tmibentry &object)
 {
     const QString objectname = asciicase::toLower(object.name());
-    if (!found.startsWith(QStringLiteral("orvane.")) && !found.contains(objectname))
+    const std::u16string_view name(QStringView(found).utf16(), std::size_t(found.size()));
+    if (!name.starts_with(u"orvane.")
+        && name.find(std::u16string_view(QStringView(objectname).utf16(), std::size_t(objectname.size())))
+               == std::u16string_view::npos)
         return objectname + u'-';
     return QString();
 }

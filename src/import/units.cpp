@@ -3,6 +3,7 @@
 #include "common/asciicase.h"
 
 #include <iterator>
+#include <string_view>
 
 namespace mibimport {
 
@@ -64,7 +65,8 @@ tunitguess guessUnit(const QString &objectname)
             break;
         }
     }
-    const bool persecond = g.indicator.contains(u"PerSec");
+    const bool persecond =
+        std::u16string_view(QStringView(g.indicator).utf16(), std::size_t(g.indicator.size())).find(u"PerSec") != std::u16string_view::npos;
     g.units = persecond ? found->unitspersecond : found->units;
     g.unitclass = persecond ? found->classpersecond : found->unitclass;
     g.scale = found->scale;

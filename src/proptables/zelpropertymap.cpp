@@ -10,7 +10,7 @@ namespace {
 // Ordinal order of UTF-16 code units: every capital sorts before every small letter.
 bool keyLess(QStringView a, QStringView b)
 {
-    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+    return a.compare(b, Qt::CaseSensitive) < 0;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -115,6 +116,52 @@ private:
     QByteArray &fout;
 };
 
+// The bytes a writer holds until it hands them to its sink. Unlike a
+// std::string it grows without filling the new room first: the writer asks
+// for room for the longest form of an element, keeps what the element comes
+// to, and filling the room first was a fifth of the save's work (powernet:
+// 9 of 41 million instructions).
+class TXMLBytes {
+public:
+    std::size_t size() const { return fsize; }
+    const char *data() const { return fdata.get(); }
+    // The bytes (never a null pointer, even when nothing was written).
+    std::string_view view() const { return fsize == 0 ? std::string_view("") : std::string_view(fdata.get(), fsize); }
+    void clear() { fsize = 0; }
+    // Room for `count` bytes after the end: written into, it is kept up to
+    // the end given to setend.
+    char *grow(std::size_t count)
+    {
+        if (fcapacity - fsize < count)
+            reallocate(fsize + count);
+        return fdata.get() + fsize;
+    }
+    void setend(const char *end) { fsize = std::size_t(end - fdata.get()); }
+    TXMLBytes &operator+=(std::string_view bytes)
+    {
+        std::memcpy(grow(bytes.size()), bytes.data(), bytes.size());
+        fsize += bytes.size();
+        return *this;
+    }
+    TXMLBytes &operator+=(char c)
+    {
+        *grow(1) = c;
+        ++fsize;
+        return *this;
+    }
+    void append(std::size_t count, char c)
+    {
+        std::memset(grow(count), c, count);
+        fsize += count;
+    }
+
+private:
+    void reallocate(std::size_t needed);
+    std::unique_ptr<char[]> fdata;
+    std::size_t fsize = 0;
+    std::size_t fcapacity = 0;
+};
+
 // Writes a document piece by piece, in exactly the layout of
 // TECXMLParser::SaveToSink, without building an element tree first: the
 // byte-order mark and declaration at construction, then elements nested by
@@ -146,7 +193,7 @@ private:
     void flushopen();
     void flushIfFull();
     TXMLSink &fsink;
-    std::string fout;
+    TXMLBytes fout;
     // Names of the open elements as written (UTF-8); the last one's opening
     // tag may still be pending (fpending) until its first child shows
     // whether it has any.

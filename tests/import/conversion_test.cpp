@@ -334,6 +334,59 @@ TEST_F(ImportTest, NameDefinedTwiceStopsAtItsOwnName)
     EXPECT_TRUE(report.contains(QStringLiteral("  - zqTwiceNode -> zqTwiceNode.1.1.2")));
 }
 
+// The group is found once per table, but each column of a table indexed by
+// another table's column records the member type the search for the naming
+// column passed over, and each column of a table augmenting a missing entry
+// reports it.
+TEST_F(ImportTest, EveryColumnOfATableReportsWhatItsGroupMissed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("ZQ-NAMING-MIB.mib"));
+    writeText(path, QStringLiteral(
+        "ZQ-NAMING-MIB DEFINITIONS ::= BEGIN\n"
+        "IMPORTS OBJECT-TYPE, Integer32, zelquor FROM ZQ-SMI;\n"
+        "zqNaming OBJECT IDENTIFIER ::= { zelquor 5 }\n"
+        "zqOtherTable OBJECT-TYPE SYNTAX SEQUENCE OF ZqOtherEntry MAX-ACCESS not-accessible STATUS current\n"
+        "    DESCRIPTION \"Named rows.\" ::= { zqNaming 1 }\n"
+        "zqOtherEntry OBJECT-TYPE SYNTAX ZqOtherEntry MAX-ACCESS not-accessible STATUS current\n"
+        "    DESCRIPTION \"A row.\" INDEX { zqOtherKey } ::= { zqOtherTable 1 }\n"
+        "ZqOtherEntry ::= SEQUENCE { zqOtherKey Integer32, zqOtherLabel MissingTextType, zqOtherName OCTET STRING }\n"
+        "zqOtherKey OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current\n"
+        "    DESCRIPTION \"Key.\" ::= { zqOtherEntry 1 }\n"
+        "zqOtherName OBJECT-TYPE SYNTAX OCTET STRING MAX-ACCESS read-only STATUS current\n"
+        "    DESCRIPTION \"Name.\" ::= { zqOtherEntry 3 }\n"
+        "zqRefTable OBJECT-TYPE SYNTAX SEQUENCE OF ZqRefEntry MAX-ACCESS not-accessible STATUS current\n"
+        "    DESCRIPTION \"Refers to others.\" ::= { zqNaming 2 }\n"
+        "zqRefEntry OBJECT-TYPE SYNTAX ZqRefEntry MAX-ACCESS not-accessible STATUS current\n"
+        "    DESCRIPTION \"One reference.\" INDEX { zqOtherKey } ::= { zqRefTable 1 }\n"
+        "ZqRefEntry ::= SEQUENCE { zqRefA Integer32, zqRefB Integer32, zqRefC Integer32 }\n"
+        "zqRefA OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"A.\" ::= { zqRefEntry 1 }\n"
+        "zqRefB OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"B.\" ::= { zqRefEntry 2 }\n"
+        "zqRefC OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"C.\" ::= { zqRefEntry 3 }\n"
+        "zqGhostTable OBJECT-TYPE SYNTAX SEQUENCE OF ZqGhostEntry MAX-ACCESS not-accessible STATUS current\n"
+        "    DESCRIPTION \"Ghosts.\" ::= { zqNaming 3 }\n"
+        "zqGhostEntry OBJECT-TYPE SYNTAX ZqGhostEntry MAX-ACCESS not-accessible STATUS current\n"
+        "    DESCRIPTION \"One ghost.\" AUGMENTS { zqNoEntry } INDEX { zqGhostId } ::= { zqGhostTable 1 }\n"
+        "ZqGhostEntry ::= SEQUENCE { zqGhostId Integer32, zqGhostValue Integer32 }\n"
+        "zqGhostId OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"Id.\" ::= { zqGhostEntry 1 }\n"
+        "zqGhostValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"V.\" ::= { zqGhostEntry 2 }\n"
+        "END\n"));
+    EXPECT_FALSE(importfrommib(lib, path, folder(dir.path()), folder(fixture(QStringLiteral("program/stdmib"))),
+                              fixture(QStringLiteral("program"))));
+    expectNamedOids({
+        {"1.3.6.1.4.1.64999.5.1.1.1", "ZQ-NAMING-MIB|zq other: #[1.3.6.1.4.1.64999.5.1.1.1]|zq other key"},
+        {"1.3.6.1.4.1.64999.5.1.1.3", "ZQ-NAMING-MIB|zq other: #[1.3.6.1.4.1.64999.5.1.1.1]|zq other name"},
+        {"1.3.6.1.4.1.64999.5.2.1.1", "ZQ-NAMING-MIB|zq ref: #[1.3.6.1.4.1.64999.5.1.1.3]|zq refa"},
+        {"1.3.6.1.4.1.64999.5.2.1.2", "ZQ-NAMING-MIB|zq ref: #[1.3.6.1.4.1.64999.5.1.1.3]|zq refb"},
+        {"1.3.6.1.4.1.64999.5.2.1.3", "ZQ-NAMING-MIB|zq ref: #[1.3.6.1.4.1.64999.5.1.1.3]|zq refc"},
+        {"1.3.6.1.4.1.64999.5.3.1.1", "ZQ-NAMING-MIB|zq ghost: #[1.3.6.1.4.1.64999.5.3.1.1]|zq ghost id"},
+        {"1.3.6.1.4.1.64999.5.3.1.2", "ZQ-NAMING-MIB|zq ghost: #[1.3.6.1.4.1.64999.5.3.1.1]|zq ghost value"},
+    });
+    EXPECT_EQ(lib.importstat.notfoundoidlist, QStringList(3, QStringLiteral("MissingTextType=MissingTextType")));
+    EXPECT_EQ(status.count(QStringLiteral("base table zqNoEntrynot found")), 2);
+}
+
 // Parents deeper than the walks kept per parent are walked in full; the
 // OIDs and names are the same either way.
 TEST_F(ImportTest, LongLinesOfParentsResolve)

@@ -474,6 +474,7 @@ TEST(XmlWriter, StreamWriterMatchesTreeWriter)
         QStringLiteral("ä€😀"),
         QString(QChar(0xDC00)) + QStringLiteral("x") + QChar(0xD800),
         QString(70000, u'y'),
+        QString(30000, u'"'), // six bytes each: more than the writer's block and the room it starts with
     };
 
     TECXMLParser doc;
@@ -622,7 +623,7 @@ TEST(XmlWriter, EncodingAgreesWithTheRulesAtEveryPosition)
         return blank ? QByteArray("  <n/>\r\n") : "  <n>\r\n    " + body + "\r\n  </n>\r\n";
     };
     for (const QString &special : specials) {
-        for (qsizetype length = 0; length <= 20; ++length) {
+        for (qsizetype length = 0; length <= 36; ++length) {
             for (qsizetype at = 0; at <= length; ++at) {
                 QString text(length, u'a');
                 text.insert(at, special);
