@@ -26,7 +26,8 @@
 # Each tool gets the file's vendor folder (in batch mode: the first file's)
 # and ../shared/mibs/rfc as its search path. Prints, per file or batch: median
 # seconds and peak memory (MB) of each tool, and the ratio of our time to each
-# peer's. Installs the peers when missing.
+# peer's: the median of the rounds' ratios, each round timing the three tools
+# one after the other. Installs the peers when missing.
 # A last line gives the time our program takes to start and end without any
 # work (`oidwright-cli --version`), the part of every run no import can save.
 # OIDWRIGHT_CLI=PATH times that oidwright-cli (for instance an earlier build,
@@ -134,6 +135,8 @@ measure3() {
     countone ours "${ours[@]}"
     countone smi "${smi[@]}"
     countone snmp "${snmp[@]}"
+    r_smi=$(ratio "$t_ours" "$t_smi")
+    r_snmp=$(ratio "$t_ours" "$t_snmp")
     return
   fi
   rm -f "$work"/t_* "$work"/m_*
@@ -143,9 +146,18 @@ measure3() {
     runone snmp "${snmp[@]}"
   done
   for name in ours smi snmp; do summarize "$name"; done
+  r_smi=$(pairedratio smi)
+  r_snmp=$(pairedratio snmp)
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+# pairedratio NAME: the median, over the rounds, of our time over NAME's in
+# the same round: a machine that drifts during the call moves both times of
+# a round alike, so this holds better than the ratio of the two medians
+pairedratio() {
+  paste "$work/t_ours" "$work/t_$1" | awk '$2 > 0 { print $1 / $2 }' | median | awk '{ if ($1 == "nan") print "n/a"; else printf "%.2f", $1 }'
+}
 
 # The module name of a file's first header.
 modulename() { grep -a -m1 -o -E '^[[:space:]]*[A-Za-z][A-Za-z0-9-]*[[:space:]]+DEFINITIONS' "$1" | awk '{print $1}'; }
@@ -164,7 +176,7 @@ if $batch; then
   measure3
   printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' "${#files[@]} files of ${vendor#"$mibs"/}" \
     "$t_ours" "$m_ours" "$t_smi" "$m_smi" "$t_snmp" "$m_snmp" \
-    "$(ratio "$t_ours" "$t_smi")" "$(ratio "$t_ours" "$t_snmp")"
+    "$r_smi" "$r_snmp"
   files=()
 fi
 for f in "${files[@]}"; do
@@ -176,7 +188,7 @@ for f in "${files[@]}"; do
   measure3
   printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' "${f#"$mibs"/}" \
     "$t_ours" "$m_ours" "$t_smi" "$m_smi" "$t_snmp" "$m_snmp" \
-    "$(ratio "$t_ours" "$t_smi")" "$(ratio "$t_ours" "$t_snmp")"
+    "$r_smi" "$r_snmp"
 done
 if $instructions; then
   countone start "$cli" --version
