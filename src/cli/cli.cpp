@@ -10,9 +10,7 @@
 #include "mibreader/tmibfile.h"
 #include "oidlibrary/libraryupdate.h"
 #include "oidlibrary/toidfile.h"
-#include "proptables/zelproperty.h"
 #include "textfile/textfile.h"
-#include "xml/xmldocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -268,26 +266,6 @@ std::optional<int> answerInfo(const toptions &o, QTextStream &out)
     return std::nullopt;
 }
 
-// Loads the library given with --into into lib; the error line when it
-// cannot be read, else empty.
-QString loadLibrary(TOidFile &lib, const QString &into)
-{
-    try {
-        const QString message = lib.loadfromfile(into);
-        if (!message.isEmpty())
-            return QStringLiteral("%1:1: %2").arg(into, message);
-    } catch (const textfile::efileerror &e) {
-        return QStringLiteral("%1:1: %2").arg(into, e.message());
-    } catch (const exmlerror &e) {
-        return QStringLiteral("%1:%2: %3").arg(into).arg(qMax(e.line(), 1)).arg(e.description());
-    } catch (const epropertyerror &e) {
-        return QStringLiteral("%1:1: %2").arg(into, e.message());
-    } catch (const std::exception &e) {
-        return QStringLiteral("%1:1: %2").arg(into, QString::fromUtf8(e.what()));
-    }
-    return QString();
-}
-
 // The folders an import searches, as prefixes.
 struct tsearchfolders {
     QString user;
@@ -441,7 +419,7 @@ int runcli(const QStringList &args, const QString &programfolder, QTextStream &o
     TOidFile &lib = libraries->lib;
     TOidFile &kept = libraries->kept;
     if (o.into) {
-        if (const QString line = loadLibrary(o.keepedits ? kept : lib, *o.into); !line.isEmpty())
+        if (const QString line = loadlibrary(o.keepedits ? kept : lib, *o.into); !line.isEmpty())
             return fail(line);
     }
 

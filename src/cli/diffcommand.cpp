@@ -3,12 +3,9 @@
 #include "cli/arguments.h"
 #include "cli/cli.h"
 #include "oidlibrary/librarydiff.h"
+#include "oidlibrary/libraryload.h"
 #include "oidlibrary/toidfile.h"
-#include "proptables/zelproperty.h"
-#include "textfile/textfile.h"
-#include "xml/xmldocument.h"
 
-#include <exception>
 
 namespace oidcli {
 
@@ -41,19 +38,8 @@ const char *const diffhelp =
 
 QString loadlibrary(TOidFile &lib, const QString &path)
 {
-    try {
-        const QString message = lib.loadfromfile(path);
-        if (!message.isEmpty())
-            return QStringLiteral("%1:1: %2").arg(path, message);
-    } catch (const textfile::efileerror &e) {
-        return QStringLiteral("%1:1: %2").arg(path, e.message());
-    } catch (const exmlerror &e) {
-        return QStringLiteral("%1:%2: %3").arg(path).arg(qMax(e.line(), 1)).arg(e.description());
-    } catch (const epropertyerror &e) {
-        return QStringLiteral("%1:1: %2").arg(path, e.message());
-    } catch (const std::exception &e) {
-        return QStringLiteral("%1:1: %2").arg(path, QString::fromUtf8(e.what()));
-    }
+    if (const std::optional<tlibraryfault> f = loadlibraryfile(lib, path))
+        return QStringLiteral("%1:%2: %3").arg(path).arg(f->line).arg(f->description);
     return QString();
 }
 

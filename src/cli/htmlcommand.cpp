@@ -2,11 +2,10 @@
 
 #include "cli/arguments.h"
 #include "cli/cli.h"
+#include "cli/diffcommand.h"
 #include "htmlexport/htmlpage.h"
 #include "oidlibrary/toidfile.h"
-#include "proptables/zelproperty.h"
 #include "textfile/textfile.h"
-#include "xml/xmldocument.h"
 
 #include <exception>
 
@@ -60,19 +59,8 @@ int runhtml(const QStringList &args, QTextStream &out, QTextStream &err)
     };
     const QString &libfile = files.first();
     TOidFile lib;
-    try {
-        const QString message = lib.loadfromfile(libfile);
-        if (!message.isEmpty())
-            return fail(QStringLiteral("%1:1: %2").arg(libfile, message));
-    } catch (const textfile::efileerror &e) {
-        return fail(QStringLiteral("%1:1: %2").arg(libfile, e.message()));
-    } catch (const exmlerror &e) {
-        return fail(QStringLiteral("%1:%2: %3").arg(libfile).arg(qMax(e.line(), 1)).arg(e.description()));
-    } catch (const epropertyerror &e) {
-        return fail(QStringLiteral("%1:1: %2").arg(libfile, e.message()));
-    } catch (const std::exception &e) {
-        return fail(QStringLiteral("%1:1: %2").arg(libfile, QString::fromUtf8(e.what())));
-    }
+    if (const QString line = loadlibrary(lib, libfile); !line.isEmpty())
+        return fail(line);
     try {
         htmlexport::writehtmlpage(lib, output);
     } catch (const textfile::efileerror &e) {

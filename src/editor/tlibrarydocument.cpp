@@ -1,5 +1,6 @@
 #include "editor/tlibrarydocument.h"
 
+#include "oidlibrary/libraryload.h"
 #include "proptables/zelproperty.h"
 #include "textfile/textfile.h"
 #include "xml/xmldocument.h"
@@ -108,13 +109,8 @@ void TLibraryDocument::newlibrary()
 QString TLibraryDocument::open(const QString &file)
 {
     TOidFile loaded;
-    QString message;
-    try {
-        message = loaded.loadfromfile(file);
-    } catch (const std::exception &e) {
-        message = libraryerror(e);
-    }
-    if (!message.isEmpty()) {
+    if (const std::optional<tlibraryfault> f = loadlibraryfile(loaded, file)) {
+        QString message = f->message;
         // A refusal of a file that is no library does not say which file.
         const QString shown = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
         if (!message.contains(shown) && !message.contains(file))

@@ -1,10 +1,8 @@
 #include "editor/updatecommand.h"
 
 #include "editor/timportcommand.h"
+#include "oidlibrary/libraryload.h"
 #include "oidlibrary/toidfile.h"
-#include "proptables/zelproperty.h"
-#include "textfile/textfile.h"
-#include "xml/xmldocument.h"
 
 namespace oidwright {
 
@@ -35,19 +33,9 @@ std::optional<tupdateedits> TUpdateCommand::update(const QStringList &files)
 bool TUpdateCommand::compare(const QString &file)
 {
     TOidFile other;
-    QString failure;
-    try {
-        failure = other.loadfromfile(file);
-    } catch (const textfile::efileerror &e) {
-        failure = e.message();
-    } catch (const exmlerror &e) {
-        failure = QStringLiteral("line %1: %2").arg(qMax(e.line(), 1)).arg(e.description());
-    } catch (const epropertyerror &e) {
-        failure = e.message();
-    } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
-    }
-    if (!failure.isEmpty()) {
+    if (const std::optional<tlibraryfault> f = loadlibraryfile(other, file)) {
+        const QString failure =
+            f->malformed ? QStringLiteral("line %1: %2").arg(f->line).arg(f->description) : f->description;
         fui.showmessage(file + QStringLiteral(": ") + failure);
         return false;
     }
