@@ -9,7 +9,7 @@
 int main(int argc, char *argv[])
 {
     platform::tunesimd();
-    platform::tuneheap();
+    platform::tuneheapforonerun();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

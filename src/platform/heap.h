@@ -15,4 +15,11 @@ namespace platform {
 // import's small blocks is backed with 2 MB pages.
 void tuneheap();
 
+// For a program that does one run and ends (the command line): after
+// tuneheap, every later segment of the heap is backed with 2 MB pages as
+// well, the parse-ahead thread's and those of the largest texts included.
+// The heap then keeps what it took until the process ends, which a
+// long-running window must not do, so only such a program calls it.
+void tuneheapforonerun();
+
 } // namespace platform
