@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 #include <mimalloc.h>
 
+#include <optional>
+
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 // What the heap policy promises the programs: the tuned allocator serves
@@ -32,7 +38,59 @@ std::size_t committedbytes(bool peak)
     return peak ? peakcommit : current;
 }
 
+// Whether the kernel may back the mapping that holds p with 2 MB pages, as
+// /proc/self/smaps says; nullopt where it does not say.
+std::optional<bool> hugepageeligible(const void *p)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<unsigned long>(p);
+    bool inside = false;
+    std::string line;
+    while (std::getline(smaps, line)) {
+        unsigned long start = 0;
+        unsigned long end = 0;
+        char dash = 0;
+        if (std::sscanf(line.c_str(), "%lx%c%lx", &start, &dash, &end) == 3 && dash == '-') {
+            inside = start <= at && at < end;
+            continue;
+        }
+        if (inside && line.rfind("THPeligible:", 0) == 0)
+            return line.find('1') != std::string::npos;
+    }
+    return std::nullopt;
+}
+
+// Whether 2 MB pages are given on request here.
+bool hugepagesonrequest()
+{
+    std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string text;
+    std::getline(mode, text);
+    return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
+}
+
 } // namespace
+
+TEST(Heap, OneRunPolicyAsksForLargePagesInEveryLaterSegment)
+{
+#if !defined(OIDWRIGHT_OWN_ALLOCATOR)
+    if (!hugepagesonrequest())
+        GTEST_SKIP() << "no 2 MB pages on request here";
+    platform::tuneheapforonerun();
+    // A thread opens a segment of its own, as the parse-ahead thread does;
+    // without the policy the first one is left to 4 KB pages.
+    void *fromthread = nullptr;
+    std::thread([&fromthread] { fromthread = std::malloc(std::size_t(1) << 20); }).join();
+    ASSERT_NE(fromthread, nullptr);
+    const std::optional<bool> eligible = hugepageeligible(fromthread);
+    if (!eligible)
+        GTEST_SKIP() << "the kernel does not tell";
+    EXPECT_TRUE(*eligible);
+    std::free(fromthread);
+#else
+    GTEST_SKIP() << "a sanitizer brings its own allocator";
+#endif
+}
 
 TEST(Heap, TunedAllocatorServesTheProcessAndSetsNothingAside)
 {
