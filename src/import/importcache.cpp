@@ -80,7 +80,8 @@ tlookupindex *timportcache::existinglookupindex(TOidFile &lib)
     return flookupindex ? &*flookupindex : nullptr;
 }
 
-void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const std::function<void()> &loaded)
+void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const std::function<void()> &loaded,
+                         bool descriptions)
 {
     const tfilestamp stamp = stampOf(path);
     const bool showlines = reader.verbose() >= 2 && reader.onstatus();
@@ -98,15 +99,15 @@ void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const
     };
     if (const auto it = fparsed.constFind(path); it != fparsed.cend()) {
         const tparsed &p = **it;
-        if (p.stamp == stamp && (p.haslines || !showlines)) {
+        if (p.stamp == stamp && (p.haslines || !showlines) && (p.descriptions || !descriptions)) {
             replay(p.lines);
             reader.addmodule(std::shared_ptr<const tmibmodule>(*it, &p.module));
             return;
         }
     }
 
-    const bool fits = ahead && ahead->parsed.stamp == stamp &&
-                      ahead->verbose == reader.verbose() && (ahead->parsed.haslines || !showlines);
+    const bool fits = ahead && ahead->parsed.stamp == stamp && ahead->verbose == reader.verbose() &&
+                      (ahead->parsed.haslines || !showlines) && (ahead->parsed.descriptions || !descriptions);
     tparseahead::tresult result;
     if (fits) {
         result = std::move(*ahead);
@@ -117,7 +118,7 @@ void timportcache::parse(tmibfile &reader, const QString &path, bool keep, const
         // Parsed here the same way, the status lines going on to the reader
         // as they arise (also those before a parse error).
         const auto online = [&reader](const QString &line) { reader.status(line); };
-        result = tparseahead::parsefile(path, reader.verbose(), showlines, nullptr, loaded, online);
+        result = tparseahead::parsefile(path, reader.verbose(), showlines, nullptr, loaded, online, descriptions);
     }
     if (result.error)
         std::rethrow_exception(result.error);

@@ -66,8 +66,11 @@ public:
     // Loads and parses the file path into reader as loadfromfile and parse
     // do, status lines included, reusing an earlier parse of the same file.
     // loaded, when given, is called between the two. keep: the parse is kept
-    // for later readers. Throws what those throw.
-    void parse(tmibfile &reader, const QString &path, bool keep, const std::function<void()> &loaded = {});
+    // for later readers. descriptions: false when the module's objects are
+    // only imported (tmibfile::setdescriptions); a parse without them is
+    // not used where they are asked for. Throws what those throw.
+    void parse(tmibfile &reader, const QString &path, bool keep, const std::function<void()> &loaded = {},
+               bool descriptions = true);
 
     // Starts parsing paths ahead of the run (tparseahead). At most one
     // prefetch per cache.

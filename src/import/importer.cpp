@@ -91,7 +91,8 @@ public:
     bool run();
 
 private:
-    void parseModule(const QString &path, bool keep, const std::function<void()> &loaded = {});
+    void parseModule(const QString &path, bool keep, const std::function<void()> &loaded = {},
+                     bool descriptions = true);
     bool isLoaded(const QString &module) const;
     void resolveImports();
     QString findModule(const QString &module);
@@ -168,10 +169,12 @@ bool timportrun::isLoaded(const QString &module) const
 }
 
 // Loads and parses path into the reader; loaded is called in between. keep:
-// the parse is kept for the run's later files.
-void timportrun::parseModule(const QString &path, bool keep, const std::function<void()> &loaded)
+// the parse is kept for the run's later files. descriptions: see
+// timportcache::parse.
+void timportrun::parseModule(const QString &path, bool keep, const std::function<void()> &loaded,
+                             bool descriptions)
 {
-    fcache.parse(freader, path, keep, loaded);
+    fcache.parse(freader, path, keep, loaded, descriptions);
 }
 
 bool timportrun::run()
@@ -278,7 +281,8 @@ void timportrun::resolveImports()
             }
             statusOf(flib, QStringLiteral("Load: ") + path);
             statOf(flib).addimported(module, true);
-            parseModule(path, true);
+            // Its objects are imported, never converted (convert).
+            parseModule(path, true, {}, false);
             statusOf(flib, QStringLiteral("MIB: ") + freader.mibname());
             floaded << module;
             if (!standin.isEmpty())

@@ -70,19 +70,24 @@ tparseahead::tjob *tparseahead::jobof(const QString &path)
 {
     if (tturn *turn = turnof(path))
         return &turn->job;
-    return &fextras[path];
+    tjob &extra = fextras[path];
+    extra.extra = true;
+    return &extra;
 }
 
 tparseahead::tresult tparseahead::parsefile(const QString &path, int verbose, bool withlines,
                                                                     const std::atomic<bool> *stop,
                                                                     const std::function<void()> &loaded,
-                                                                    const std::function<void(const QString &)> &online)
+                                                                    const std::function<void(const QString &)> &online,
+                                                                    bool descriptions)
 {
     tresult result;
     result.verbose = verbose;
     result.parsed.stamp = stampOf(path);
+    result.parsed.descriptions = descriptions;
     tmibfile own;
     own.setverbose(verbose);
+    own.setdescriptions(descriptions);
     own.setstop(stop);
     if (withlines) {
         result.parsed.haslines = true;
@@ -112,7 +117,7 @@ tparseahead::tresult tparseahead::parsefile(const QString &path, int verbose, bo
 
 QStringList tparseahead::parseinto(tjob &job, const QString &path)
 {
-    tresult result = parsefile(path, fverbose, fwithlines, &fcancel);
+    tresult result = parsefile(path, fverbose, fwithlines, &fcancel, {}, {}, !job.extra);
     QStringList imports;
     for (const QString &line : std::as_const(result.parsed.module.imports))
         imports << line.left(line.indexOf(u':'));

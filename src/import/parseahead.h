@@ -43,6 +43,7 @@ struct tparsed {
     tfilestamp stamp;
     bool haslines = false; // the status lines were recorded
     QStringList lines;
+    bool descriptions = true; // parsed with them (tmibfile::setdescriptions)
 };
 
 class tparseahead {
@@ -60,10 +61,11 @@ public:
     // reader would throw. withlines: the status lines are recorded, and sent
     // to online as they arise when it is given. loaded: called between
     // loading and parsing. stop: the reader's stop flag
-    // (tmibfile::setstop), or nullptr.
+    // (tmibfile::setstop), or nullptr. descriptions: as
+    // tmibfile::setdescriptions.
     static tresult parsefile(const QString &path, int verbose, bool withlines, const std::atomic<bool> *stop,
                              const std::function<void()> &loaded = {},
-                             const std::function<void(const QString &)> &online = {});
+                             const std::function<void(const QString &)> &online = {}, bool descriptions = true);
 
     // Starts the thread on paths, in order, each file followed by the modules
     // it imports as found in its searchfolders (importSearchFolders).
@@ -90,6 +92,9 @@ private:
     struct tjob {
         tstate state = tstate::waiting;
         bool inorder = false; // parsed in its turn, counted in fready
+        // A module not in the list, or a file of it once all its turns are
+        // taken: only imported from then on, so parsed without descriptions.
+        bool extra = false;
         tresult result;
     };
     struct tturn {

@@ -182,6 +182,13 @@ public:
     void setverbose(int v) { fverbose = v; }
     bool importing() const { return fimporting; }
     void setimporting(bool v) { fimporting = v; }
+    // Whether DESCRIPTION and REFERENCE clauses keep their texts (the
+    // default). Without, their lines hold the clause name alone
+    // ("DESCRIPTION="): for a module whose objects are only imported, as the
+    // import reads those texts of the objects it converts only. They are the
+    // bulk of a module, and a run keeps the modules it imports.
+    bool descriptions() const { return fdescriptions; }
+    void setdescriptions(bool v) { fdescriptions = v; }
 
     // Lexer context flags, set by the parsers.
     bool newdefblock = false;
@@ -285,5 +292,6 @@ private:
     const std::atomic<bool> *fstop = nullptr;
     int fverbose = 1;
     bool fimporting = false;
+    bool fdescriptions = true;
     int fdepth = 0; // nesting of parsetype calls
 };

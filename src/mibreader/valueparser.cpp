@@ -137,12 +137,15 @@ void tmibfile::parseotherclause(tmibitem &item, QStringList &lines)
     nextitem(item);
     // Items that do not write text (numbers, "::=") leave the clause
     // name in it: «NAME ::=» records «NAME=NAME».
-    if (ispunct(item, u'{'))
+    const bool unique = uniqueclause(QStringView(fline).left(clauselength));
+    if (ispunct(item, u'{')) {
         concatbraces(item, fline);
-    else
+        if (unique && !fdescriptions)
+            fline.resize(clauselength + 1);
+    } else if (!unique || fdescriptions) {
         appendjoinedlines(fline, item.text);
-    const QStringView clause = QStringView(fline).left(clauselength);
-    lines.append(uniqueclause(clause) ? QStringView(fline).toString() : sharedtext(fline));
+    }
+    lines.append(unique && fdescriptions ? QStringView(fline).toString() : sharedtext(fline));
 }
 
 // The value after "::=": a number, or "{ parent name(number) ... }". Each

@@ -141,6 +141,53 @@ TEST(ValueParser, ModuleIdentityKeepsEveryClause)
     EXPECT_EQ(valueof(e), "enterprises(0) #(99)");
 }
 
+TEST(ValueParser, WithoutDescriptionsOnlyTheirTextsGo)
+{
+    // For a module only imported: DESCRIPTION and REFERENCE keep their place
+    // and name, every other clause and the value stay as they are, and an
+    // error in a description's place is still found.
+    const QString body = "fooEntry OBJECT-TYPE\r\n"
+                         "  SYNTAX INTEGER { up(1), down(2) }\r\n"
+                         "  MAX-ACCESS read-only\r\n"
+                         "  STATUS current\r\n"
+                         "  DESCRIPTION \"A long\r\n   text.\"\r\n"
+                         "  REFERENCE { rfc 1213 }\r\n"
+                         "  DEFVAL { up }\r\n"
+                         "  ::= { fooTable 1 }";
+    tmibfile full;
+    const tmibentry *e = parseone(full, body);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->params(), (QStringList{"SYNTAX=@integer", "LOOKUPS=up(1),down(2)", "MAX-ACCESS=read-only",
+                                        "STATUS=current", "DESCRIPTION=A long text.", "REFERENCE=rfc1213",
+                                        "DEFVAL=up"}));
+    tmibfile lean;
+    lean.setdescriptions(false);
+    const tmibentry *l = parseone(lean, body);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->params(), (QStringList{"SYNTAX=@integer", "LOOKUPS=up(1),down(2)", "MAX-ACCESS=read-only",
+                                        "STATUS=current", "DESCRIPTION=", "REFERENCE=", "DEFVAL=up"}));
+    EXPECT_EQ(valueof(l), valueof(e));
+
+    tmibfile broken;
+    broken.setdescriptions(false);
+    broken.loadfromtext(module("x OBJECT-TYPE DESCRIPTION 'xyz'h ::= { y 1 }"), "x.mib");
+    tmibfile brokenfull;
+    brokenfull.loadfromtext(module("x OBJECT-TYPE DESCRIPTION 'xyz'h ::= { y 1 }"), "x.mib");
+    QString leanerror, fullerror;
+    try {
+        broken.parse();
+    } catch (const eparseexception &err) {
+        leanerror = err.message() + QString::number(err.position());
+    }
+    try {
+        brokenfull.parse();
+    } catch (const eparseexception &err) {
+        fullerror = err.message() + QString::number(err.position());
+    }
+    EXPECT_FALSE(fullerror.isEmpty());
+    EXPECT_EQ(leanerror, fullerror);
+}
+
 TEST(ValueParser, CapitalisedNamesAreCorrected)
 {
     tmibfile reader;
