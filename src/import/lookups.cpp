@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <string_view>
 
 using namespace mibimport;
 
@@ -194,10 +193,7 @@ QString ownLookupname(const TOidData &entry, const tmibentry &object)
 QString takeoverTag(const QString &found, const tmibentry &object)
 {
     const QString objectname = asciicase::toLower(object.name());
-    const std::u16string_view name(QStringView(found).utf16(), std::size_t(found.size()));
-    if (!name.starts_with(u"orvane.")
-        && name.find(std::u16string_view(QStringView(objectname).utf16(), std::size_t(objectname.size())))
-               == std::u16string_view::npos)
+    if (!found.startsWith(QStringLiteral("orvane.")) && !found.contains(objectname))
         return objectname + u'-';
     return QString();
 }

@@ -7,15 +7,9 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <iterator>
-#include <string_view>
 #include <utility>
 
 namespace mibimport {
@@ -172,22 +166,6 @@ namespace {
 qsizetype nextCapital(const char16_t *p, qsizetype from, qsizetype n)
 {
     qsizetype i = from;
-#ifdef __SSE2__
-    // Descriptions are long and hold few capitals: looking for them 8 units
-    // at a time takes 30 % off this function (powernet: 9.4 to 6.7 million
-    // instructions). c - 'A' below 26 as an unsigned number is a signed
-    // comparison once the top bit is flipped.
-    const __m128i a = _mm_set1_epi16(short(u'A'));
-    const __m128i limit = _mm_set1_epi16(short(26 ^ 0x8000));
-    const __m128i flip = _mm_set1_epi16(short(0x8000));
-    for (; n - i >= 8; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i offset = _mm_sub_epi16(v, a);
-        const unsigned capitals = unsigned(_mm_movemask_epi8(_mm_cmplt_epi16(_mm_xor_si128(offset, flip), limit)));
-        if (capitals != 0)
-            return i + std::countr_zero(capitals) / 2;
-    }
-#endif
     for (; i < n; ++i) {
         if (isCapital(QChar(p[i])))
             return i;
@@ -250,15 +228,6 @@ bool hasReplaceKeys(const QStringList &replacelist)
     return false;
 }
 
-// text.indexOf(word, from) for the short texts of names, without the setup
-// of Qt's general search.
-qsizetype indexIn(const QString &text, QStringView word, qsizetype from)
-{
-    const std::u16string_view haystack(QStringView(text).utf16(), std::size_t(text.size()));
-    const std::size_t at = haystack.find(std::u16string_view(word.utf16(), std::size_t(word.size())), std::size_t(from));
-    return at == std::u16string_view::npos ? -1 : qsizetype(at);
-}
-
 } // namespace
 
 QString readableName(const QString &input, const tdescriptionwords *words, const QStringList &replacelist)
@@ -272,9 +241,9 @@ QString readableName(const QString &input, const tdescriptionwords *words, const
         for (const QString &w : words->words()) {
             for (;;) {
                 qsizetype adj = 0;
-                qsizetype p = indexIn(text, w, pos);
+                qsizetype p = text.indexOf(w, pos);
                 if (p < 0 && w.endsWith(u's')) {
-                    p = indexIn(text, QStringView(w).left(w.size() - 1), pos);
+                    p = text.indexOf(QStringView(w).left(w.size() - 1), pos);
                     adj = 1;
                 }
                 if (p < 0)

@@ -3,7 +3,6 @@
 #include "common/asciicase.h"
 
 #include <iterator>
-#include <string_view>
 
 namespace mibimport {
 
@@ -65,8 +64,7 @@ tunitguess guessUnit(const QString &objectname)
             break;
         }
     }
-    const bool persecond =
-        std::u16string_view(QStringView(g.indicator).utf16(), std::size_t(g.indicator.size())).find(u"PerSec") != std::u16string_view::npos;
+    const bool persecond = g.indicator.contains(u"PerSec");
     g.units = persecond ? found->unitspersecond : found->units;
     g.unitclass = persecond ? found->classpersecond : found->unitclass;
     g.scale = found->scale;
