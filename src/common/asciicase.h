@@ -8,8 +8,8 @@
 
 namespace asciicase {
 
-inline char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-inline char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+constexpr char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+constexpr char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 inline QChar upper(QChar c) { return QChar(upper(c.unicode())); }
 inline QChar lower(QChar c) { return QChar(lower(c.unicode())); }
 

@@ -107,8 +107,6 @@ constexpr int bucketcount = (maxreservedlength + 1) * 26;
 
 constexpr int bucketof(qsizetype length, char16_t letter) { return int(length) * 26 + (letter - u'A'); }
 
-constexpr char16_t upperletter(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-
 constexpr qsizetype spellinglength(const char16_t *s)
 {
     qsizetype n = 0;
@@ -129,7 +127,7 @@ constexpr reservedbuckets makebuckets()
     reservedbuckets t;
     int count[bucketcount] = {};
     for (const treservedrow &r : reservedwords)
-        ++count[bucketof(spellinglength(r.spelling), upperletter(r.spelling[0]))];
+        ++count[bucketof(spellinglength(r.spelling), asciicase::upper(r.spelling[0]))];
     int at = 0;
     for (int b = 0; b < bucketcount; ++b) {
         t.first[b] = quint8(at);
@@ -138,7 +136,7 @@ constexpr reservedbuckets makebuckets()
     t.first[bucketcount] = quint8(at);
     int fill[bucketcount] = {};
     for (int i = 0; i < 88; ++i) {
-        const int b = bucketof(spellinglength(reservedwords[i].spelling), upperletter(reservedwords[i].spelling[0]));
+        const int b = bucketof(spellinglength(reservedwords[i].spelling), asciicase::upper(reservedwords[i].spelling[0]));
         t.rows[t.first[b] + fill[b]++] = quint8(i);
     }
     return t;

@@ -3,6 +3,8 @@
 // operations the lexer and the parsers share. Positions are 1-based indexes
 // of UTF-16 code units (QString index + 1).
 
+#include "common/asciicase.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringView>
@@ -102,10 +104,7 @@ inline bool samewordignorecase(QStringView s, const char16_t (&w)[N])
     if (s.size() != qsizetype(N - 1))
         return false;
     for (std::size_t i = 0; i + 1 < N; ++i) {
-        const char16_t a = s.utf16()[i], b = w[i];
-        const char16_t ua = (a >= u'a' && a <= u'z') ? char16_t(a - 32) : a;
-        const char16_t ub = (b >= u'a' && b <= u'z') ? char16_t(b - 32) : b;
-        if (ua != ub)
+        if (asciicase::upper(s.utf16()[i]) != asciicase::upper(w[i]))
             return false;
     }
     return true;

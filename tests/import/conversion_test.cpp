@@ -253,10 +253,7 @@ TEST_F(ImportTest, ObjectsOfTheStandardModuleJoinEveryImport)
 
 TEST_F(ImportTest, ConversionErrorKeepsWhatWasAddedAndNamesSharedTables)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("ZQ-INPLACE-MIB.mib"));
-    writeText(file, QStringLiteral(
+    const QString file = writeOwnModule(QStringLiteral("ZQ-INPLACE-MIB.mib"), QStringLiteral(
                         "ZQ-INPLACE-MIB DEFINITIONS ::= BEGIN\n"
                         "IMPORTS OBJECT-TYPE, Integer32, zelquor FROM ZQ-SMI;\n"
                         "zqIn OBJECT IDENTIFIER ::= { zelquor 4 }\n"
@@ -272,7 +269,7 @@ TEST_F(ImportTest, ConversionErrorKeepsWhatWasAddedAndNamesSharedTables)
                         "    DESCRIPTION \"c\" ::= { zqEntry 1 }\n"
                         "END\n"));
     try {
-        import(file, folder(dir.path()), folder(fixture(QStringLiteral("program/stdmib"))));
+        importOwn(file);
         ADD_FAILURE() << "no error raised";
     } catch (const eimporterror &e) {
         EXPECT_EQ(e.filename(), file);
@@ -340,10 +337,7 @@ TEST_F(ImportTest, NameDefinedTwiceStopsAtItsOwnName)
 // reports it.
 TEST_F(ImportTest, EveryColumnOfATableReportsWhatItsGroupMissed)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("ZQ-NAMING-MIB.mib"));
-    writeText(path, QStringLiteral(
+    const QString path = writeOwnModule(QStringLiteral("ZQ-NAMING-MIB.mib"), QStringLiteral(
         "ZQ-NAMING-MIB DEFINITIONS ::= BEGIN\n"
         "IMPORTS OBJECT-TYPE, Integer32, zelquor FROM ZQ-SMI;\n"
         "zqNaming OBJECT IDENTIFIER ::= { zelquor 5 }\n"
@@ -372,8 +366,7 @@ TEST_F(ImportTest, EveryColumnOfATableReportsWhatItsGroupMissed)
         "zqGhostId OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"Id.\" ::= { zqGhostEntry 1 }\n"
         "zqGhostValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"V.\" ::= { zqGhostEntry 2 }\n"
         "END\n"));
-    EXPECT_FALSE(importfrommib(lib, path, folder(dir.path()), folder(fixture(QStringLiteral("program/stdmib"))),
-                              fixture(QStringLiteral("program"))));
+    EXPECT_FALSE(importOwn(path));
     expectNamedOids({
         {"1.3.6.1.4.1.64999.5.1.1.1", "ZQ-NAMING-MIB|zq other: #[1.3.6.1.4.1.64999.5.1.1.1]|zq other key"},
         {"1.3.6.1.4.1.64999.5.1.1.3", "ZQ-NAMING-MIB|zq other: #[1.3.6.1.4.1.64999.5.1.1.1]|zq other name"},
@@ -391,8 +384,6 @@ TEST_F(ImportTest, EveryColumnOfATableReportsWhatItsGroupMissed)
 // OIDs and names are the same either way.
 TEST_F(ImportTest, LongLinesOfParentsResolve)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     QString text = QStringLiteral("ZQ-DEEP-MIB DEFINITIONS ::= BEGIN\n"
                                   "IMPORTS OBJECT-TYPE, Integer32, zelquor FROM ZQ-SMI;\n"
                                   "zqDeep0 OBJECT IDENTIFIER ::= { zelquor 9 }\n");
@@ -405,10 +396,7 @@ TEST_F(ImportTest, LongLinesOfParentsResolve)
         }
     }
     text += QStringLiteral("END\n");
-    const QString path = dir.filePath(QStringLiteral("ZQ-DEEP-MIB.mib"));
-    writeText(path, text);
-    EXPECT_TRUE(importfrommib(lib, path, folder(dir.path()), folder(fixture(QStringLiteral("program/stdmib"))),
-                              fixture(QStringLiteral("program"))));
+    EXPECT_TRUE(importOwn(writeOwnModule(QStringLiteral("ZQ-DEEP-MIB.mib"), text)));
     EXPECT_EQ(lib.count(), 4);
     QString oid = QStringLiteral("1.3.6.1.4.1.64999.9");
     for (int i = 1; i <= 600; ++i) {

@@ -9,8 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <optional>
 
 inline QString fixture(const QString &relative)
 {
@@ -49,6 +51,24 @@ protected:
         progress.clear();
         counters.clear();
         return importfrommib(lib, file, user, std, program);
+    }
+
+    // A module of the test's own, written as name into a temporary folder
+    // that importOwn takes for the user folder; its path.
+    QString writeOwnModule(const QString &name, const QString &text)
+    {
+        if (!ownfolder)
+            ownfolder.emplace();
+        EXPECT_TRUE(ownfolder->isValid());
+        const QString path = ownfolder->filePath(name);
+        writeText(path, text);
+        return path;
+    }
+
+    // Imports a module writeOwnModule wrote, with the fixture's standard folder.
+    bool importOwn(const QString &path)
+    {
+        return import(path, folder(ownfolder->path()), folder(fixture(QStringLiteral("program/stdmib"))));
     }
 
     // The basic module with the fixture folders.
@@ -107,6 +127,7 @@ protected:
         return out;
     }
 
+    std::optional<QTemporaryDir> ownfolder;
     TOidFile lib;
     QStringList status;
     QStringList progress;
