@@ -118,13 +118,41 @@ QChar tmibfile::at(qsizetype p) const
     return (p >= 1 && p <= fsource.size()) ? fsource.at(p - 1) : QChar();
 }
 
-void tmibfile::skipwhite()
+// The first position at or after p that holds no white space; p is at most
+// one past the end, where the text's final 0 stops the scan.
+qsizetype tmibfile::skipwhitefrom(qsizetype p) const
 {
     const char16_t *d = chars();
-    qsizetype p = fpos;
     while (iswhite(d[p - 1]))
         ++p;
-    fpos = int(p);
+    return p;
+}
+
+// Whether the chunk that begins at q is w, or w and one "}" (then "}" is
+// read as an item of its own); with ignorecase, ASCII letters of any case
+// match.
+bool tmibfile::chunkisword(qsizetype q, QStringView w, bool ignorecase) const
+{
+    const qsizetype n = fsource.size();
+    if (q < 1 || q - 1 + w.size() > n)
+        return false;
+    const char16_t *d = chars() + q - 1;
+    for (qsizetype i = 0; i < w.size(); ++i) {
+        const char16_t c = ignorecase ? asciicase::upper(d[i]) : d[i];
+        if (c != w[i].unicode())
+            return false;
+    }
+    qsizetype e = q + w.size();
+    if (e <= n && d[w.size()] == u'}')
+        ++e;
+    return chunkendsat(e);
+}
+
+// Whether a chunk ends right before position e: e is past the end or holds
+// white space.
+bool tmibfile::chunkendsat(qsizetype e) const
+{
+    return e > fsource.size() || iswhite(chars()[e - 1]);
 }
 
 QString tmibfile::previewtoken(int pos, int nth) const
@@ -179,28 +207,6 @@ QStringView tmibfile::peekchunk(qsizetype pos, qsizetype limit) const
     while (p <= stop && !iswhite(d[p - 1].unicode()))
         ++p;
     return QStringView(d + start - 1, p - start);
-}
-
-// The first character of the first chunk at or after pos (pos at most one
-// past the end), or 0 at the end.
-char16_t tmibfile::peekfirst(qsizetype pos) const
-{
-    const char16_t *d = chars() + pos - 1;
-    while (iswhite(*d))
-        ++d;
-    return *d;
-}
-
-// The second chunk, needed only right after a first chunk of "::=".
-QStringView tmibfile::peeksecondchunk(qsizetype pos, qsizetype limit) const
-{
-    const qsizetype n = fsource.size();
-    qsizetype p = qMax<qsizetype>(pos, 1);
-    while (p <= n && iswhite(fsource.at(p - 1).unicode()))
-        ++p;
-    while (p <= n && !iswhite(fsource.at(p - 1).unicode()))
-        ++p;
-    return peekchunk(p, limit);
 }
 
 // Whether the chunk that ends at or before pos (going backwards over white
@@ -368,21 +374,14 @@ void tmibfile::readreservedword(tmibitem &item)
     // The standard SMI module defines its base types under these names:
     // «Counter32 ::= [APPLICATION 1] ...» is a type assignment, while
     // «SYNTAX Counter32» keeps the reserved word.
-    if (item.reserved == rkINTEGER && sameword(peekchunk(fpos, 3), u"::=")) {
-        const QStringView second = peeksecondchunk(fpos, 5);
+    if (item.reserved != rkINTEGER)
+        return;
+    const qsizetype q = skipwhitefrom(fpos);
+    if (matchat(u"::=", fsource, q) && chunkendsat(q + 3)) {
+        const QStringView second = peekchunk(q + 3, 5);
         if (!sameword(second, u"BEGIN") && !sameword(second, u"{"))
             item.kind = liType;
     }
-}
-
-// The next chunk without a trailing "}", cut after limit + 1 characters:
-// a cut chunk is longer than every word it is compared with.
-QStringView tmibfile::peekchunknobrace(qsizetype limit) const
-{
-    QStringView v = peekchunk(fpos, limit);
-    if (v.endsWith(u'}'))
-        v.chop(1);
-    return v;
 }
 
 // A word beginning with "a" to "z", which starts at start; lead is the first
@@ -395,9 +394,8 @@ void tmibfile::readlowercaseword(tmibitem &item, int start, char16_t lead)
         item.kind = liIdentifier;
         return;
     }
-    const QStringView next = peekchunknobrace(12);
-    if ((newdefblock && sameword(next, u"::=")) ||
-        (next.size() == 11 && samewordignorecase(next, u"DEFINITIONS"))) {
+    const qsizetype q = skipwhitefrom(fpos);
+    if ((newdefblock && chunkisword(q, u"::=", false)) || chunkisword(q, u"DEFINITIONS", true)) {
         // The item's text is a view of the source: it changes with it.
         fsource[start - 1] = upcasechar(item.text.at(0));
         item.kind = liType;
@@ -424,9 +422,10 @@ void tmibfile::readcapitalword(tmibitem &item, int start, char16_t lead)
             item.kind = liType;
             return;
         }
-        const QStringView next = peekchunknobrace(18);
-        if (sameword(next, u"OBJECT") || sameword(next, u"OBJECT-TYPE") || sameword(next, u"MODULE-IDENTITY") ||
-            sameword(next, u"TRAP-TYPE") || sameword(next, u"NOTIFICATION-TYPE"))
+        const qsizetype q = skipwhitefrom(fpos);
+        if (chunkisword(q, u"OBJECT", false) || chunkisword(q, u"OBJECT-TYPE", false) ||
+            chunkisword(q, u"MODULE-IDENTITY", false) || chunkisword(q, u"TRAP-TYPE", false) ||
+            chunkisword(q, u"NOTIFICATION-TYPE", false))
             makeidentifier();
         else
             item.kind = liType;
@@ -469,7 +468,7 @@ void tmibfile::readword(tmibitem &item)
 {
     const char16_t *d = chars();
     const int start = fpos;
-    qsizetype p = fpos;
+    qsizetype p = start;
     while (iswordbody(d[p - 1]))
         ++p;
     fpos = int(p);
@@ -482,7 +481,11 @@ void tmibfile::readword(tmibitem &item)
         return;
     }
     // The first character of the next chunk rules out most words at once.
-    const char16_t lead = peekfirst(fpos);
+    // The white space passed over to find it is remembered for the next
+    // item, which begins there unless the parser moves the position.
+    fwhitefrom = fpos;
+    fwhiteto = int(skipwhitefrom(p));
+    const char16_t lead = d[fwhiteto - 1];
     const char16_t first = word[0].unicode();
     if (first >= u'a' && first <= u'z')
         readlowercaseword(item, start, lead);
@@ -492,10 +495,13 @@ void tmibfile::readword(tmibitem &item)
 
 void tmibfile::nextitem(tmibitem &item)
 {
+    const qsizetype n = fsource.size();
+    const char16_t *d = chars();
     // A comment (or tag) writes its text into the record, and the item read
     // after it overwrites that text again unless it is an item that writes
-    // no text. So the text of the last comment is written only where it
-    // survives: before such an item is returned, and before an error leaves.
+    // no text. So the text of the last comment passed over (its range,
+    // 1-based, both included) is written only where it survives: before
+    // such an item is returned, and before an error leaves.
     qsizetype commentstart = 0; // 0: no comment before this item
     qsizetype commentend = 0;
     const auto keepcomment = [&] {
@@ -503,125 +509,128 @@ void tmibfile::nextitem(tmibitem &item)
             item.text = rangeview(commentstart, commentend);
     };
     try {
-        readitem(item, commentstart, commentend);
+        for (;;) {
+            // The scans below stop at the text's final 0 (see chars), so they
+            // start at most there: a position set past the end reads the end.
+            if (fpos == fwhitefrom)
+                fpos = fwhiteto;
+            else if (fpos <= n)
+                fpos = int(skipwhitefrom(fpos));
+            if (fpos > n) {
+                item.kind = liEnd;
+                keepcomment();
+                return;
+            }
+            const char16_t c = d[fpos - 1];
+            if (iswordstart(c)) {
+                readword(item);
+                break;
+            }
+            if (!readsymbol(item, c, commentstart, commentend))
+                continue; // a comment, a tag or a lone "." or ":"
+            if (commentstart != 0 && item.kind != liCString && item.kind != liHString)
+                keepcomment();
+            break;
+        }
     } catch (...) {
         keepcomment();
         throw;
     }
-    if (commentstart != 0 && item.kind != liType && item.kind != liIdentifier && item.kind != liReservedWord &&
-        item.kind != liCString && item.kind != liHString)
-        keepcomment();
+    newdefblock = false;
+    if (item.kind == liCharakter && item.charakter == u'{' && item.reserved == rkSEQUENCE)
+        newdefblock = true;
 }
 
-// The steps of nextitem; the range of the last comment passed over is
-// reported through commentstart and commentend (1-based, both included).
-void tmibfile::readitem(tmibitem &item, qsizetype &commentstart, qsizetype &commentend)
+// The item at fpos, which begins with c, neither white space nor a word's
+// first letter. False when it is passed over: a comment or tag (whose range
+// goes to commentstart and commentend) or a lone "." or ":".
+bool tmibfile::readsymbol(tmibitem &item, char16_t c, qsizetype &commentstart, qsizetype &commentend)
 {
     const qsizetype n = fsource.size();
     const char16_t *d = chars();
-    for (;;) {
-        // The scans below stop at the text's final 0 (see chars), so they
-        // start at most there: a position set past the end reads the end.
-        if (fpos <= n)
-            skipwhite();
-        if (fpos > n) {
-            item.kind = liEnd;
-            return;
+    const char16_t next = d[fpos]; // 0 after the last character
+    const int start = fpos;
+    switch (c) {
+    case u'.':
+    case u':':
+    case u'[':
+        if (matchat(u"::=", fsource, fpos)) {
+            item.kind = liAssignment;
+            fpos += 3;
+        } else if (matchat(u"...", fsource, fpos)) {
+            item.kind = liEllipsis;
+            fpos += 3;
+        } else if (matchat(u"..", fsource, fpos)) {
+            item.kind = liRange;
+            fpos += 2;
+        } else if (matchat(u"[[", fsource, fpos)) {
+            item.kind = liLeftVersionBrackets;
+            fpos += 2;
+        } else if (c == u'.' || c == u':') {
+            ++fpos; // a lone "." or ":" counts as white space
+            return false;
+        } else {
+            readtag(item);
+            commentstart = start;
+            commentend = fpos - 1;
+            return false;
         }
-        const char16_t c = d[fpos - 1];
-        const char16_t next = d[fpos]; // 0 after the last character
-        const int start = fpos;
-
-        switch (c) {
-        case u'.':
-        case u':':
-        case u'[':
-            if (matchat(u"::=", fsource, fpos)) {
-                item.kind = liAssignment;
-                fpos += 3;
-            } else if (matchat(u"...", fsource, fpos)) {
-                item.kind = liEllipsis;
-                fpos += 3;
-            } else if (matchat(u"..", fsource, fpos)) {
-                item.kind = liRange;
-                fpos += 2;
-            } else if (matchat(u"[[", fsource, fpos)) {
-                item.kind = liLeftVersionBrackets;
-                fpos += 2;
-            } else if (c == u'.' || c == u':') {
-                ++fpos; // a lone "." or ":" counts as white space
-                continue;
-            } else {
-                readtag(item);
-                commentstart = start;
-                commentend = fpos - 1;
-                continue;
-            }
-            break;
-        case u'\'':
-            readquotednumber(item);
-            break;
-        case u'"': {
-            const qsizetype close = posfrom(u"\"", fsource, fpos + 1);
-            const qsizetype end = close == 0 ? n + 1 : close;
-            item.text = QStringView(fsource).mid(fpos, end - fpos - 1);
-            item.kind = liCString;
-            fpos = int(qMin(end + 1, n + 1));
-            break;
+        return true;
+    case u'\'':
+        readquotednumber(item);
+        return true;
+    case u'"': {
+        const qsizetype close = posfrom(u"\"", fsource, fpos + 1);
+        const qsizetype end = close == 0 ? n + 1 : close;
+        item.text = QStringView(fsource).mid(fpos, end - fpos - 1);
+        item.kind = liCString;
+        fpos = int(qMin(end + 1, n + 1));
+        return true;
+    }
+    case u'-':
+        if (next == u'-') {
+            qsizetype p = fpos + 2;
+            while (p <= n && !islinebreak(d[p - 1]))
+                ++p;
+            fpos = int(qMin(p + 1, n + 1)); // the line break belongs to the comment
+            item.kind = liComment;
+            commentstart = start;
+            commentend = fpos - 1;
+            return false;
         }
-        case u'-':
-            if (next == u'-') {
-                qsizetype p = fpos + 2;
-                while (p <= n && !islinebreak(d[p - 1]))
-                    ++p;
-                fpos = int(qMin(p + 1, n + 1)); // the line break belongs to the comment
-                item.kind = liComment;
-                commentstart = start;
-                commentend = fpos - 1;
-                continue;
-            }
-            readnumber(item);
-            break;
-        case u'/':
-            if (next == u'*') {
-                const qsizetype close = posfrom(u"*/", fsource, fpos + 2);
-                fpos = int(close == 0 ? n + 1 : close + 2);
-                item.kind = liComment;
-                commentstart = start;
-                commentend = fpos - 1;
-                continue;
-            }
+        readnumber(item);
+        return true;
+    case u'/':
+        if (next == u'*') {
+            const qsizetype close = posfrom(u"*/", fsource, fpos + 2);
+            fpos = int(close == 0 ? n + 1 : close + 2);
+            item.kind = liComment;
+            commentstart = start;
+            commentend = fpos - 1;
+            return false;
+        }
+        unexpectedcharacter(c);
+    case u'0': case u'1': case u'2': case u'3': case u'4':
+    case u'5': case u'6': case u'7': case u'8': case u'9':
+        readnumber(item);
+        return true;
+    default:
+        if (!ispunctuation(c))
             unexpectedcharacter(c);
-        case u'0': case u'1': case u'2': case u'3': case u'4':
-        case u'5': case u'6': case u'7': case u'8': case u'9':
-            readnumber(item);
-            break;
-        default:
-            if (iswordstart(c)) {
-                readword(item);
-            } else if (ispunctuation(c)) {
-                item.kind = liCharakter;
-                item.charakter = QChar(c);
-                ++fpos;
-                if (c == u']' && next == u']') {
-                    item.kind = liRightVersionBrackets;
-                    ++fpos;
-                } else if (c == u'{' && sameword(peekchunk(fpos, 1), u"{")) {
-                    // A doubled opening brace separated by white space reads as one.
-                    fpos = int(posfrom(u"{", fsource, fpos)) + 1;
-                } else if (c == u'}' && sameword(peekchunk(fpos, 1), u"}") && !chunkbeforeendswith(fpos - 2, u')')) {
-                    // Likewise a doubled closing brace, except where an enumeration
-                    // closes inside an element list: «{ a(1) } }».
-                    fpos = int(posfrom(u"}", fsource, fpos)) + 1;
-                }
-            } else {
-                unexpectedcharacter(c);
-            }
+        item.kind = liCharakter;
+        item.charakter = QChar(c);
+        ++fpos;
+        if (c == u']' && next == u']') {
+            item.kind = liRightVersionBrackets;
+            ++fpos;
+        } else if (c == u'{' || c == u'}') {
+            // A doubled brace separated by white space reads as one, except
+            // a closing one where an enumeration closes inside an element
+            // list: «{ a(1) } }».
+            const qsizetype q = skipwhitefrom(fpos);
+            if (d[q - 1] == c && chunkendsat(q + 1) && (c == u'{' || !chunkbeforeendswith(fpos - 2, u')')))
+                fpos = int(q) + 1;
         }
-
-        newdefblock = false;
-        if (item.kind == liCharakter && item.charakter == u'{' && item.reserved == rkSEQUENCE)
-            newdefblock = true;
-        return;
+        return true;
     }
 }

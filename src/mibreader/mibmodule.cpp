@@ -19,6 +19,7 @@ tmibmodule tmibfile::takemodule()
     module.importfile = fimportfile;
     clear();
     fsource.clear();
+    fwhitefrom = 0;
     fmibname.clear();
     return module;
 }

@@ -46,6 +46,7 @@ void tmibfile::loadfromfile(const QString &name)
 {
     fsource = textfile::readText(name);
     fpos = 1;
+    fwhitefrom = 0;
     ffilename = name;
     checkmodulecount();
 }
@@ -55,6 +56,7 @@ void tmibfile::loadfromtext(const QString &text, const QString &name)
     fsource = textfile::normalizeLineBreaks(text);
     fsource.detach(); // the lexer corrects letters in it (see parse)
     fpos = 1;
+    fwhitefrom = 0;
     ffilename = name;
     checkmodulecount();
 }

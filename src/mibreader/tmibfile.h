@@ -204,12 +204,12 @@ private:
     // Characters from position a to b, both included, clipped to the text
     // (the view of copyrange(fsource, a, b)).
     QStringView rangeview(qsizetype a, qsizetype b) const;
-    void skipwhite();
+    qsizetype skipwhitefrom(qsizetype p) const;
+    bool chunkendsat(qsizetype e) const;
+    bool chunkisword(qsizetype q, QStringView w, bool ignorecase) const;
     QStringView peekchunk(qsizetype pos, qsizetype limit) const;
-    QStringView peeksecondchunk(qsizetype pos, qsizetype limit) const;
-    char16_t peekfirst(qsizetype pos) const;
     bool chunkbeforeendswith(qsizetype pos, QChar c) const;
-    void readitem(tmibitem &item, qsizetype &commentstart, qsizetype &commentend);
+    bool readsymbol(tmibitem &item, char16_t c, qsizetype &commentstart, qsizetype &commentend);
     void readtag(tmibitem &item);
     void readquotednumber(tmibitem &item);
     [[noreturn]] void unexpectedcharacter(char16_t c) const;
@@ -225,7 +225,6 @@ private:
     void readlowercaseword(tmibitem &item, int start, char16_t lead);
     void readcapitalword(tmibitem &item, int start, char16_t lead);
     void readcapitalbeforenumber(tmibitem &item, char16_t lead);
-    QStringView peekchunknobrace(qsizetype limit) const;
     // parsetype into t, which holds the name; with lookups set, the named
     // numbers of the type go there as the fields of a LOOKUPS line instead
     // of into t's lookup list.
@@ -261,6 +260,10 @@ private:
     QStringList fimportfile;
     QString fsource;
     int fpos = 1;
+    // The white space after the last word the lexer read: from fwhitefrom
+    // up to fwhiteto (0: none); forgotten when another text is loaded.
+    int fwhitefrom = 0;
+    int fwhiteto = 0;
     QString ffilename;
     // The rows: the reader's own objects (parsed here or taken over, owned
     // by fowntypes and fownvalues) and those of the modules added to it

@@ -91,6 +91,16 @@ TEST(Lexer, ItemSequences)
         {"SEQUENCE { Foo Bar, Baz Qux }", "R:SEQUENCE { I:foo T:Bar , T:Baz T:Qux } END", seq},
         {"SEQUENCE OF { Foo }", "R:SEQUENCE R:OF { T:Foo } END", seq},
         {"IfIndex IMPLIED IfName", "I:ifIndex R:IMPLIED I:ifName END", idx},
+        // The word after may carry one closing brace; DEFINITIONS in any case.
+        {"foo-mib Definitions}", "T:Foo-mib T:Definitions } END"},
+        {"foo-mib DEFINITIONSX", "I:foo-mib T:DEFINITIONSX END"},
+        {"foo-mib DEFINITIONS}}", "I:foo-mib R:DEFINITIONS } END"},
+        {"Foo OBJECT-TYPE}", "I:foo T:OBJECT-TYPE } END", ndb},
+        {"Foo OBJECT-TYPEX", "T:Foo T:OBJECT-TYPEX END", ndb},
+        {"displayString ::=} x", "T:DisplayString ::= } I:x END", ndb},
+        {"Counter32\t::=\r\nBEGIN", "R:Counter32 ::= R:BEGIN END"},
+        {"Counter32 ::=  {", "R:Counter32 ::= { END"},
+        {"Counter32 ::= {{", "T:Counter32 ::= { END"},
     };
     for (const lexcase &c : cases) {
         SCOPED_TRACE(c.input);
@@ -119,6 +129,25 @@ TEST(Lexer, EndIsReturnedAgainAndAgain)
     reader.nextitem(item);
     EXPECT_EQ(item.kind, liEnd);
     EXPECT_EQ(reader.pos(), reader.source().size() + 10);
+}
+
+TEST(Lexer, ReadingAnotherTextStartsAfresh)
+{
+    // After a word the lexer knows where the next item begins; a reader
+    // given another text must not take that over. The number ends where the
+    // white space after "ab" began in the first text.
+    tmibfile reader;
+    reader.loadfromtext("ab   c", "a.mib");
+    tmibitem item;
+    reader.nextitem(item);
+    EXPECT_EQ(describe(item), "I:ab");
+    reader.loadfromtext("12 xyz", "b.mib");
+    EXPECT_EQ(lexall(reader), "N:12 I:xyz END");
+    // The same for a re-read after the parser moved back.
+    reader.loadfromtext("ab   c", "a.mib");
+    reader.nextitem(item);
+    reader.setpos(2);
+    EXPECT_EQ(lexall(reader), "I:b I:c END");
 }
 
 TEST(Lexer, ItemsWriteOnlyTheirOwnFields)
