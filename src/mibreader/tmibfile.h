@@ -253,6 +253,10 @@ private:
     // One QString for every equal text kept by the tables (type names,
     // clause lines, value components): the copies share one buffer.
     QString sharedtext(QStringView s);
+    // Room for a line of n characters at the start of fline, which only
+    // grows here: a line written there is the view of fline's first
+    // characters, built without a call per part and without a resize.
+    QChar *lineroom(qsizetype n);
 
     QString fmibname;
     QStringList fimports;
@@ -286,7 +290,7 @@ private:
     // Buffers of parsevalueassignment, kept across values so that a value's
     // clause lines are built without allocating (in locals, the largest
     // real modules import 5-7 % slower).
-    QString fline;             // a clause line while it is built
+    QString fline;             // a clause line while it is built (see lineroom)
     QString flookups;          // the LOOKUPS line of a SYNTAX clause
     QStringList fparamlines;   // the clauses of the value being parsed
     QStringList fvaluelines;   // its value components

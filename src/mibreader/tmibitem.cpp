@@ -316,15 +316,19 @@ QString replaceall(const QString &s, const QString &from, const QString &to)
 
 void appendjoinedlines(QString &out, QStringView s)
 {
+    // The result is never longer than s: written in place, then cut to length.
+    const qsizetype base = out.size();
+    out.resize(base + s.size());
+    QChar *const first = out.data() + base;
+    out.resize(base + (writejoinedlines(first, s) - first));
+}
+
+QChar *writejoinedlines(QChar *d, QStringView s)
+{
     // One pass over the lines (split at CR LF, CR or LF; a break at the very
-    // end does not make another line), each trimmed of codes up to 32. The
-    // result is never longer than s: written in place, then cut to length.
+    // end does not make another line), each trimmed of codes up to 32.
     const QChar *p = s.data();
     const qsizetype n = s.size();
-    const qsizetype base = out.size();
-    out.resize(base + n);
-    QChar *const first = out.data() + base;
-    QChar *d = first;
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = textfile::findLineBreak(s, start);
@@ -335,16 +339,15 @@ void appendjoinedlines(QString &out, QStringView s)
             --b;
         d = std::copy(p + a, p + b, d);
         if (end == n)
-            break;
+            return d;
         qsizetype next = end + 1;
         if (p[end] == u'\r' && next < n && p[next] == u'\n')
             ++next;
         if (next == n)
-            break; // the final break
+            return d; // the final break
         *d++ = u' ';
         start = next;
     }
-    out.resize(base + (d - first));
 }
 
 QString joinlines(const QString &s)

@@ -138,3 +138,6 @@ QString replaceall(const QString &s, const QString &from, const QString &to);
 QString joinlines(const QString &s);
 // Appends joinlines(s) to out.
 void appendjoinedlines(QString &out, QStringView s);
+// Writes joinlines(s) at d, which has room for s.size() characters (the
+// result is never longer), and returns the end of what it wrote.
+QChar *writejoinedlines(QChar *d, QStringView s);

@@ -4,6 +4,8 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,7 +22,22 @@ bool uniqueclause(QStringView clause)
     return sameword(clause, u"DESCRIPTION") || sameword(clause, u"REFERENCE");
 }
 
+// Writes a line's parts one after the other into room made for all of them
+// (see lineroom).
+struct linewriter {
+    QChar *at;
+    void put(QStringView s) { at = std::copy(s.begin(), s.end(), at); }
+    void put(QChar c) { *at++ = c; }
+};
+
 } // namespace
+
+QChar *tmibfile::lineroom(qsizetype n)
+{
+    if (fline.size() < n)
+        fline.resize(n);
+    return fline.data();
+}
 
 // Reads up to the closing "}" (or the end of the text) and appends numbers,
 // punctuation and identifiers to out without separators.
@@ -111,17 +128,20 @@ void tmibfile::parsesyntaxclause(QStringList &lines, tmibentry &e)
     parsetypeinto(st, &flookups);
     const QString typ = st.typ();
     const QString sub = st.subtyp();
-    assigntext(fline, u"SYNTAX=");
-    fline.append(typ);
+    linewriter line{lineroom(7 + typ.size() + (sub.isEmpty() ? 0 : 1 + sub.size()))};
+    const QChar *const first = line.at;
+    line.put(u"SYNTAX=");
+    line.put(typ);
+    if (!sub.isEmpty()) {
+        line.put(u'|');
+        line.put(sub);
+    }
+    lines.append(sharedtext(QStringView(first, line.at)));
     if (sub.isEmpty()) {
-        lines.append(sharedtext(fline));
         e.setisunsigned(st.isunsigned());
         e.setis64bit(st.is64bit());
         if (flookups.size() > lookupsstart)
             lines.append(sharedtext(flookups));
-    } else {
-        fline.append(u'|').append(sub);
-        lines.append(sharedtext(fline));
     }
 }
 
@@ -129,23 +149,36 @@ void tmibfile::parsesyntaxclause(QStringList &lines, tmibentry &e)
 // what its braces hold.
 void tmibfile::parseotherclause(tmibitem &item, QStringList &lines)
 {
-    // The line begins with the clause name, which the next item
-    // overwrites in the record.
-    assigntext(fline, item.text);
-    const qsizetype clauselength = fline.size();
-    fline.append(u'=');
+    // The name is a view of the source, where the lexer changes no more than
+    // the word it reads: it still reads the same after the next item.
+    const QStringView name = item.text;
     nextitem(item);
-    // Items that do not write text (numbers, "::=") leave the clause
-    // name in it: «NAME ::=» records «NAME=NAME».
-    const bool unique = uniqueclause(QStringView(fline).left(clauselength));
+    const bool unique = uniqueclause(name);
+    const bool keeptext = !unique || fdescriptions;
+    QStringView line;
     if (ispunct(item, u'{')) {
+        fline.resize(0);
+        fline.append(name).append(u'=');
         concatbraces(item, fline);
-        if (unique && !fdescriptions)
-            fline.resize(clauselength + 1);
-    } else if (!unique || fdescriptions) {
-        appendjoinedlines(fline, item.text);
+        if (!keeptext)
+            fline.resize(name.size() + 1);
+        line = fline;
+    } else {
+        // Items that do not write text (numbers, "::=") leave the clause
+        // name in it: «NAME ::=» records «NAME=NAME».
+        const QStringView text = keeptext ? item.text : QStringView();
+        linewriter w{lineroom(name.size() + 1 + text.size())};
+        const QChar *const first = w.at;
+        w.put(name);
+        w.put(u'=');
+        // A word holds neither a line break nor a blank: it is its own joined text.
+        if (item.kind == liIdentifier || item.kind == liType || item.kind == liReservedWord)
+            w.put(text);
+        else
+            w.at = writejoinedlines(w.at, text);
+        line = QStringView(first, w.at);
     }
-    lines.append(unique && fdescriptions ? QStringView(fline).toString() : sharedtext(fline));
+    lines.append(unique && fdescriptions ? line.toString() : sharedtext(line));
 }
 
 // The value after "::=": a number, or "{ parent name(number) ... }". Each
