@@ -197,18 +197,25 @@ void tmibfile::parseoidvalue(tmibitem &item, tmibentry &e)
         components.append(QStringLiteral("???"));
         numbers.append(low32(item.number));
     } else if (ispunct(item, u'{')) {
-        for (;;) {
-            nextitem(item);
-            if (item.kind == liEnd || ispunct(item, u'}'))
-                break;
+        // Each step starts with its component read: the item after a name
+        // is its "(", or already the next component.
+        nextitem(item);
+        while (item.kind != liEnd && !ispunct(item, u'}')) {
             refusewidestring(item);
             if (item.kind == liNumber) {
                 components.append(QStringLiteral("???"));
                 numbers.append(low32(item.number));
+                nextitem(item);
             } else if (item.kind == liIdentifier) {
                 // Parent names come back for every sibling: shared.
                 components.append(sharedtext(item.text));
-                numbers.append(parsecomponentnumber(item));
+                nextitem(item);
+                if (ispunct(item, u'(')) {
+                    numbers.append(parsecomponentnumber(item));
+                    nextitem(item);
+                } else {
+                    numbers.append(0);
+                }
             } else {
                 niceposerror(QStringLiteral("Identifier or Number expected."));
             }
@@ -220,15 +227,9 @@ void tmibfile::parseoidvalue(tmibitem &item, tmibentry &e)
     components.clear();
 }
 
-// The "(number)" after a component's name, or 0 when none follows.
+// The "number)" after a component's "(".
 qint32 tmibfile::parsecomponentnumber(tmibitem &item)
 {
-    const int saved = fpos;
-    nextitem(item);
-    if (!ispunct(item, u'(')) {
-        fpos = saved; // read again as the next component
-        return 0;
-    }
     nextitem(item);
     refusewidestring(item);
     expect(item.kind == liNumber, "Number"_L1);
