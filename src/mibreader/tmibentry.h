@@ -8,6 +8,7 @@
 
 #include <iterator>
 #include <utility>
+#include <vector>
 
 class tmibentry {
 public:
@@ -37,7 +38,7 @@ public:
     // Sets the value components and their numbers (same length) at once,
     // moving the lines out of lines (left with moved-from texts), each list
     // allocated at its size.
-    void takevalue(QStringList &lines, const QList<qint32> &numbers)
+    void takevalue(std::vector<QString> &lines, const std::vector<qint32> &numbers)
     {
         fvalue = QStringList(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
         fvaluenumbers = QList<qint32>(numbers.cbegin(), numbers.cend());
@@ -48,7 +49,7 @@ public:
     void addparam(const QString &line) { fparams.append(line); }
     void addparam(QString &&line) { fparams.append(std::move(line)); }
     // Sets the clauses at once, as takevalue does.
-    void takeparams(QStringList &lines)
+    void takeparams(std::vector<QString> &lines)
     {
         fparams = QStringList(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     }

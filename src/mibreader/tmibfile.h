@@ -239,8 +239,8 @@ private:
     void concatbraces(tmibitem &item, QString &out);
     // The grammar rules of a value assignment, after its type.
     void parseclauses(tmibitem &item, tmibentry &e);
-    void parsesyntaxclause(QStringList &lines, tmibentry &e);
-    void parseotherclause(tmibitem &item, QStringList &lines);
+    void parsesyntaxclause(std::vector<QString> &lines, tmibentry &e);
+    void parseotherclause(tmibitem &item, std::vector<QString> &lines);
     void parseoidvalue(tmibitem &item, tmibentry &e);
     qint32 parsecomponentnumber(tmibitem &item);
     void addtype(std::unique_ptr<tasntype> t);
@@ -292,9 +292,10 @@ private:
     // real modules import 5-7 % slower).
     QString fline;             // a clause line while it is built (see lineroom)
     QString flookups;          // the LOOKUPS line of a SYNTAX clause
-    QStringList fparamlines;   // the clauses of the value being parsed
-    QStringList fvaluelines;   // its value components
-    QList<qint32> fvaluenums;  // and their numbers
+    // Plain vectors: an append is a store, where a QList's is a call.
+    std::vector<QString> fparamlines; // the clauses of the value being parsed
+    std::vector<QString> fvaluelines; // its value components
+    std::vector<qint32> fvaluenums;   // and their numbers
     tonstatus fonstatus;
     const std::atomic<bool> *fstop = nullptr;
     int fverbose = 1;

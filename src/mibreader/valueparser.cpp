@@ -87,7 +87,7 @@ void tmibfile::parseclauses(tmibitem &item, tmibentry &e)
     // that its list is allocated once at its final size. A clause line is
     // built in fline; lines met before (SYNTAX=..., STATUS=current) share
     // one text.
-    QStringList &lines = fparamlines;
+    std::vector<QString> &lines = fparamlines;
     lines.clear();
     do {
         nextitem(item);
@@ -109,7 +109,7 @@ void tmibfile::parseclauses(tmibitem &item, tmibentry &e)
             assigntext(fline, u"INDEX=");
             concatbraces(item, fline);
             isindex = false;
-            lines.append(sharedtext(fline));
+            lines.push_back(sharedtext(fline));
         } else {
             parseotherclause(item, lines);
         }
@@ -120,7 +120,7 @@ void tmibfile::parseclauses(tmibitem &item, tmibentry &e)
 
 // SYNTAX Type: "SYNTAX=type" (with "|subtype" for a SEQUENCE OF), and the
 // type's named numbers as a "LOOKUPS=" line.
-void tmibfile::parsesyntaxclause(QStringList &lines, tmibentry &e)
+void tmibfile::parsesyntaxclause(std::vector<QString> &lines, tmibentry &e)
 {
     assigntext(flookups, u"LOOKUPS=");
     const qsizetype lookupsstart = flookups.size();
@@ -136,18 +136,18 @@ void tmibfile::parsesyntaxclause(QStringList &lines, tmibentry &e)
         line.put(u'|');
         line.put(sub);
     }
-    lines.append(sharedtext(QStringView(first, line.at)));
+    lines.push_back(sharedtext(QStringView(first, line.at)));
     if (sub.isEmpty()) {
         e.setisunsigned(st.isunsigned());
         e.setis64bit(st.is64bit());
         if (flookups.size() > lookupsstart)
-            lines.append(sharedtext(flookups));
+            lines.push_back(sharedtext(flookups));
     }
 }
 
 // Any other clause (its name in item): "NAME=" and its one item's text, or
 // what its braces hold.
-void tmibfile::parseotherclause(tmibitem &item, QStringList &lines)
+void tmibfile::parseotherclause(tmibitem &item, std::vector<QString> &lines)
 {
     // The name is a view of the source, where the lexer changes no more than
     // the word it reads: it still reads the same after the next item.
@@ -178,7 +178,7 @@ void tmibfile::parseotherclause(tmibitem &item, QStringList &lines)
             w.at = writejoinedlines(w.at, text);
         line = QStringView(first, w.at);
     }
-    lines.append(unique && fdescriptions ? line.toString() : sharedtext(line));
+    lines.push_back(unique && fdescriptions ? line.toString() : sharedtext(line));
 }
 
 // The value after "::=": a number, or "{ parent name(number) ... }". Each
@@ -187,15 +187,15 @@ void tmibfile::parseotherclause(tmibitem &item, QStringList &lines)
 void tmibfile::parseoidvalue(tmibitem &item, tmibentry &e)
 {
     // Gathered first, like the clauses.
-    QStringList &components = fvaluelines;
-    QList<qint32> &numbers = fvaluenums;
+    std::vector<QString> &components = fvaluelines;
+    std::vector<qint32> &numbers = fvaluenums;
     components.clear();
     numbers.clear();
     nextitem(item);
     refusewidestring(item);
     if (item.kind == liNumber) {
-        components.append(QStringLiteral("???"));
-        numbers.append(low32(item.number));
+        components.push_back(QStringLiteral("???"));
+        numbers.push_back(low32(item.number));
     } else if (ispunct(item, u'{')) {
         // Each step starts with its component read: the item after a name
         // is its "(", or already the next component.
@@ -203,18 +203,18 @@ void tmibfile::parseoidvalue(tmibitem &item, tmibentry &e)
         while (item.kind != liEnd && !ispunct(item, u'}')) {
             refusewidestring(item);
             if (item.kind == liNumber) {
-                components.append(QStringLiteral("???"));
-                numbers.append(low32(item.number));
+                components.push_back(QStringLiteral("???"));
+                numbers.push_back(low32(item.number));
                 nextitem(item);
             } else if (item.kind == liIdentifier) {
                 // Parent names come back for every sibling: shared.
-                components.append(sharedtext(item.text));
+                components.push_back(sharedtext(item.text));
                 nextitem(item);
                 if (ispunct(item, u'(')) {
-                    numbers.append(parsecomponentnumber(item));
+                    numbers.push_back(parsecomponentnumber(item));
                     nextitem(item);
                 } else {
-                    numbers.append(0);
+                    numbers.push_back(0);
                 }
             } else {
                 niceposerror(QStringLiteral("Identifier or Number expected."));
