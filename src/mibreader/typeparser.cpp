@@ -4,6 +4,8 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
+
 #include "common/asciicase.h"
 #include "common/decimal.h"
 
@@ -241,30 +243,33 @@ bool needsquotes(QStringView s)
     return false;
 }
 
-// Appends one field of a LOOKUPS line: name "(" number ")", quoted (its own
-// double quotes doubled) when needsquotes holds for it.
-void appendlookupfield(QString &out, QStringView name, qint64 number)
+// Appends one field of a LOOKUPS line, after a comma unless it is the
+// first: name "(" number ")", in double quotes (its own double quotes
+// doubled) when needsquotes holds for the name, as the rest of the field
+// never needs them. Written into room made once for the whole field.
+void appendlookupfield(QString &out, bool first, QStringView name, qint64 number)
 {
+    char16_t digits[20];
+    const QStringView decimal = textfile::decimal(number, digits);
+    const bool quoted = needsquotes(name);
+    const qsizetype quotes = quoted ? name.count(u'"') : 0;
     const qsizetype base = out.size();
-    out.append(name).append(u'(');
-    appendnumber(out, number);
-    out.append(u')');
-    const QStringView field = QStringView(out).mid(base);
-    if (!needsquotes(field))
-        return;
-    const qsizetype quotes = field.count(u'"');
-    const qsizetype length = field.size();
-    out.resize(base + length + quotes + 2);
-    // Move the field right, doubling its quotes, from its end backwards.
+    out.resize(base + (first ? 0 : 1) + name.size() + quotes + decimal.size() + 2 + (quoted ? 2 : 0));
     QChar *d = out.data() + base;
-    qsizetype to = length + quotes + 1;
-    d[to--] = u'"';
-    for (qsizetype from = length - 1; from >= 0; --from) {
-        d[to--] = d[from];
-        if (d[from] == u'"')
-            d[to--] = u'"';
+    if (!first)
+        *d++ = u',';
+    if (quoted)
+        *d++ = u'"';
+    for (const QChar c : name) {
+        *d++ = c;
+        if (c == u'"')
+            *d++ = c;
     }
-    d[to] = u'"';
+    *d++ = u'(';
+    d = std::copy(decimal.begin(), decimal.end(), d);
+    *d++ = u')';
+    if (quoted)
+        *d = u'"';
 }
 
 } // namespace
@@ -305,9 +310,7 @@ void tmibfile::parseconstraint(tasntype &t, QString *lookups)
                 --depth;
             else if (ispunct(item, u')')) {
                 if (lookups) {
-                    if (fieldcount++ > 0)
-                        lookups->append(u',');
-                    appendlookupfield(*lookups, item.text, item.number);
+                    appendlookupfield(*lookups, fieldcount++ == 0, item.text, item.number);
                 } else {
                     char16_t digits[20];
                     const QStringView number = textfile::decimal(item.number, digits);
