@@ -60,6 +60,21 @@ void setintegertype(tasntype &t, const tmibitem &item)
     }
 }
 
+// An element line: "name=typ", with "|sub" unless sub is empty, written
+// into a text of its size.
+QString elementline(QStringView name, const QString &typ, const QString &sub)
+{
+    QString line(name.size() + 1 + typ.size() + (sub.isEmpty() ? 0 : 1 + sub.size()), Qt::Uninitialized);
+    QChar *d = std::copy(name.begin(), name.end(), line.data());
+    *d++ = u'=';
+    d = std::copy(typ.begin(), typ.end(), d);
+    if (!sub.isEmpty()) {
+        *d++ = u'|';
+        std::copy(sub.begin(), sub.end(), d);
+    }
+    return line;
+}
+
 } // namespace
 
 std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name)
@@ -162,14 +177,7 @@ void tmibfile::parsesequencetype(tasntype &t, tmibitem &item)
             // item still holds the element's name afterwards.
             tasntype et(QStringLiteral("none"));
             parsetypeinto(et, nullptr);
-            const QString typ = et.typ();
-            const QString sub = et.subtyp();
-            QString line;
-            line.reserve(item.text.size() + 1 + typ.size() + (sub.isEmpty() ? 0 : 1 + sub.size()));
-            line.append(item.text).append(u'=').append(typ);
-            if (!sub.isEmpty())
-                line.append(u'|').append(sub);
-            t.choice.append(std::move(line));
+            t.choice.append(elementline(item.text, et.typ(), et.subtyp()));
             nextitem(item);
             expect(ispunct(item, u'}') || ispunct(item, u','), "\"}\" or \",\""_L1);
             newdefblock = true;
@@ -189,11 +197,7 @@ void tmibfile::parsechoicetype(tasntype &t, tmibitem &item)
         expect(item.kind == liIdentifier || item.kind == liReservedWord, "Identifier"_L1);
         tasntype at(QStringLiteral("none"));
         parsetypeinto(at, nullptr);
-        const QString typ = at.typ();
-        QString line;
-        line.reserve(item.text.size() + 1 + typ.size());
-        line.append(item.text).append(u'=').append(typ);
-        t.choice.append(std::move(line));
+        t.choice.append(elementline(item.text, at.typ(), QString()));
         nextitem(item);
         expect(ispunct(item, u'}') || ispunct(item, u','), "\"}\" or \",\""_L1);
     } while (!ispunct(item, u'}') && item.kind != liEnd);
