@@ -92,6 +92,14 @@ TEST(ValueParser, Assignments)
          "OBJECTS=ifIndex,ifAdminStatus | STATUS=current", "x(0) #(1)"},
         {"c OBJECT-TYPE NAME ::= { x 1 }", "OBJECT-TYPE", "NAME=NAME", "x(0) #(1)"},
         {"c OBJECT-TYPE Foo Bar ::= { x 1 }", "OBJECT-TYPE", "Foo=Bar", "x(0) #(1)"},
+        // A clause's one item: a word is taken as it is, any other text has
+        // its lines joined, among them a comment's that a number leaves.
+        {"c OBJECT-TYPE FOO INTEGER ::= { x 1 }", "OBJECT-TYPE", "FOO=INTEGER", "x(0) #(1)"},
+        {"c OBJECT-TYPE MAX-ACCESS -- was read-write\r\n read-only ::= { x 1 }", "OBJECT-TYPE",
+         "MAX-ACCESS=read-only", "x(0) #(1)"},
+        {"c OBJECT-TYPE UNITS -- note \r\n 5 ::= { x 1 }", "OBJECT-TYPE", "UNITS=-- note", "x(0) #(1)"},
+        {"c OBJECT-TYPE UNITS \"\r\n  a\tb \r\n\r\n c \" ::= { x 1 }", "OBJECT-TYPE", "UNITS= a\tb  c",
+         "x(0) #(1)"},
         {"t TRAP-TYPE ENTERPRISE foo VARIABLES { a, b } ::= 6", "TRAP-TYPE", "ENTERPRISE=foo | VARIABLES=a,b", "#(6)"},
         {"v OBJECT IDENTIFIER ::= 4294967295", "@objectid", "", "#(-1)"},
         {"v OBJECT IDENTIFIER ::= { 1 3 6 1 }", "@objectid", "", "#(1) #(3) #(6) #(1)"},
