@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <array>
 #include <string_view>
 
@@ -255,15 +256,18 @@ void tmibfile::parsebody()
 void tmibfile::parseimports()
 {
     tmibitem item;
+    // The symbols are views of the source, which the lexer changes no more
+    // than the word it reads: each import line is then built in one piece.
+    std::vector<QStringView> symbols;
     for (;;) {
-        QStringList symbols;
+        symbols.clear();
         for (;;) {
             nextitem(item);
             if (ispunct(item, u';'))
                 return; // a group cut short by ";" is dropped
             expect(item.kind == liType || item.kind == liIdentifier || isreserved(item, rkINTEGER),
                    "Identifier or Type"_L1);
-            symbols.append(item.text.toString());
+            symbols.push_back(item.text);
             nextitem(item); // the separator, normally a comma
             if (isreserved(item, rkFROM) || item.kind == liEnd)
                 break;
@@ -272,9 +276,9 @@ void tmibfile::parseimports()
         nextitem(item);
         expect(item.kind == liType || item.kind == liIdentifier, "Module Reference"_L1);
         const int where = fpos;
-        const QString module = item.text.toString();
-        for (const QString &symbol : std::as_const(symbols)) {
-            fimports.append(module + u':' + symbol);
+        const QStringView module = item.text;
+        for (const QStringView symbol : symbols) {
+            fimports.append(module % u':' % symbol);
             fimportpos.append(where);
             fimportfile.append(ffilename);
         }
