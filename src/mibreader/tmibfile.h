@@ -236,7 +236,7 @@ private:
     void parsedefinedtype(tasntype &t, tmibitem &item);
     void parseconstraint(tasntype &t, QString *lookups);
     bool mayopenconstraint() const;
-    void concatbraces(tmibitem &item, QString &out);
+    qsizetype concatbraces(tmibitem &item, qsizetype at);
     // The grammar rules of a value assignment, after its type.
     void parseclauses(tmibitem &item, tmibentry &e);
     void parsesyntaxclause(std::vector<QString> &lines, tmibentry &e);
@@ -253,8 +253,8 @@ private:
     // One QString for every equal text kept by the tables (type names,
     // clause lines, value components): the copies share one buffer.
     QString sharedtext(QStringView s);
-    // Room for a line of n characters at the start of fline, which only
-    // grows here: a line written there is the view of fline's first
+    // Room for a line of n characters at the start of fline, which never
+    // shrinks: a line written there is the view of fline's first
     // characters, built without a call per part and without a resize.
     QChar *lineroom(qsizetype n);
 

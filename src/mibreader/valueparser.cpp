@@ -2,6 +2,8 @@
 
 #include "mibreader/tmibfile.h"
 
+#include "common/decimal.h"
+
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -39,20 +41,25 @@ QChar *tmibfile::lineroom(qsizetype n)
     return fline.data();
 }
 
-// Reads up to the closing "}" (or the end of the text) and appends numbers,
-// punctuation and identifiers to out without separators.
-void tmibfile::concatbraces(tmibitem &item, QString &out)
+// Reads up to the closing "}" (or the end of the text) and writes numbers,
+// punctuation and identifiers without separators into fline from position
+// at on (see lineroom); returns where they end.
+qsizetype tmibfile::concatbraces(tmibitem &item, qsizetype at)
 {
     for (;;) {
         nextitem(item);
         if (item.kind == liEnd || ispunct(item, u'}'))
-            break;
+            return at;
+        char16_t digits[20];
+        QStringView piece;
         if (item.kind == liNumber)
-            appendnumber(out, item.number);
+            piece = textfile::decimal(item.number, digits);
         else if (item.kind == liCharakter)
-            out.append(item.charakter);
+            piece = QStringView(&item.charakter, 1);
         else if (item.kind == liIdentifier)
-            out.append(item.text);
+            piece = item.text;
+        std::copy(piece.begin(), piece.end(), lineroom(at + piece.size()) + at);
+        at += piece.size();
     }
 }
 
@@ -99,17 +106,16 @@ void tmibfile::parseclauses(tmibitem &item, tmibentry &e)
         } else if (sameword(item.text, u"AUGMENTS")) {
             nextitem(item);
             expect(ispunct(item, u'{'), "\"{\""_L1);
-            fline.resize(0);
-            concatbraces(item, fline);
-            e.setaugments(fline.isEmpty() ? QString() : QStringView(fline).toString());
+            const qsizetype end = concatbraces(item, 0);
+            e.setaugments(end == 0 ? QString() : QStringView(fline.constData(), end).toString());
         } else if (sameword(item.text, u"INDEX")) {
             nextitem(item);
             expect(ispunct(item, u'{'), "\"{\""_L1);
             isindex = true;
-            assigntext(fline, u"INDEX=");
-            concatbraces(item, fline);
+            linewriter{lineroom(6)}.put(u"INDEX=");
+            const qsizetype end = concatbraces(item, 6);
             isindex = false;
-            lines.push_back(sharedtext(fline));
+            lines.push_back(sharedtext(QStringView(fline.constData(), end)));
         } else {
             parseotherclause(item, lines);
         }
@@ -157,12 +163,11 @@ void tmibfile::parseotherclause(tmibitem &item, std::vector<QString> &lines)
     const bool keeptext = !unique || fdescriptions;
     QStringView line;
     if (ispunct(item, u'{')) {
-        fline.resize(0);
-        fline.append(name).append(u'=');
-        concatbraces(item, fline);
-        if (!keeptext)
-            fline.resize(name.size() + 1);
-        line = fline;
+        linewriter w{lineroom(name.size() + 1)};
+        w.put(name);
+        w.put(u'=');
+        const qsizetype end = concatbraces(item, name.size() + 1);
+        line = QStringView(fline.constData(), keeptext ? end : name.size() + 1);
     } else {
         // Items that do not write text (numbers, "::=") leave the clause
         // name in it: «NAME ::=» records «NAME=NAME».
