@@ -27,6 +27,11 @@ namespace {
 // page faults there (4 ms of a 70 ms import of the largest module). So the
 // 2 MB stretches of [start, end) that already hold pages are turned into 2 MB
 // pages at once; the untouched ones are left to be faulted in as 2 MB pages.
+// The part of the first stretch an import never touches then counts in the
+// resident set as well: 0.4 to 0.6 MB of a single module's peak. Leaving the
+// stretch in 4 KB pages gives that back but costs more than it did when this
+// was written: the largest module took 0.103 s instead of 0.077 s (paired
+// runs on a busy machine), the smaller large ones a fifth longer.
 void collapseTouched(unsigned long start, unsigned long end)
 {
     constexpr unsigned long huge = 2UL << 20;
@@ -100,7 +105,10 @@ void tuneheapforonerun()
     // segment and every segment committed at once, it takes about 600, and
     // the batch runs about 25 % faster; the price is the unused rest of the
     // 2 MB pages touched (a peak about 3.5 MB higher in such a batch), and
-    // memory that is no longer given back before the process ends.
+    // memory that is no longer given back before the process ends. Nearly
+    // all of that rise is in the parse-ahead thread's segment; leaving that
+    // one in 4 KB pages gives the 3 MB back but makes such batches 15 to
+    // 28 % slower again (15 paired runs).
     mi_option_set(mi_option_large_os_pages, 1);
     mi_option_set(mi_option_eager_commit_delay, 0);
 }
