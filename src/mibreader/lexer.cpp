@@ -147,14 +147,11 @@ bool tmibfile::chunkisword(qsizetype q, QStringView w, bool ignorecase) const
     const qsizetype n = fsource.size();
     if (q < 1 || q - 1 + w.size() > n)
         return false;
-    const char16_t *d = chars() + q - 1;
-    for (qsizetype i = 0; i < w.size(); ++i) {
-        const char16_t c = ignorecase ? asciicase::upper(d[i]) : d[i];
-        if (c != w[i].unicode())
-            return false;
-    }
+    const QStringView at = QStringView(fsource).mid(q - 1, w.size());
+    if (ignorecase ? !asciicase::equals(at, w) : at != w)
+        return false;
     qsizetype e = q + w.size();
-    if (e <= n && d[w.size()] == u'}')
+    if (e <= n && fsource.at(e - 1) == u'}')
         ++e;
     return chunkendsat(e);
 }

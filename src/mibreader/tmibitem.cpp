@@ -1,7 +1,6 @@
 #include "mibreader/tmibitem.h"
 
 #include "common/asciicase.h"
-#include "common/decimal.h"
 #include "textfile/textfile.h"
 
 #include <string_view>
@@ -282,45 +281,10 @@ bool isinteger(QStringView s)
     return ok;
 }
 
-void assigntext(QString &t, QStringView v)
-{
-    const qsizetype n = v.size();
-    QString::DataPointer &d = t.data_ptr();
-    if (!d.needsDetach() && n < t.capacity()) {
-        // Most items' texts are short and fit: the length is set in place,
-        // and the terminator written (inside the buffer, as n < capacity),
-        // without a call of QString::resize per item.
-        char16_t *p = d.data();
-        std::copy_n(v.utf16(), n, p);
-        p[n] = u'\0';
-        d.size = n;
-    } else if (!d.needsDetach() && n <= t.capacity()) {
-        t.resize(n);
-        std::copy_n(v.data(), n, t.data());
-    } else {
-        t = v.toString();
-    }
-}
-
-void appendnumber(QString &out, qint64 v)
-{
-    char16_t digits[20];
-    out.append(textfile::decimal(v, digits));
-}
-
 QString replaceall(const QString &s, const QString &from, const QString &to)
 {
     QString r = s;
     return r.replace(from, to, Qt::CaseSensitive);
-}
-
-void appendjoinedlines(QString &out, QStringView s)
-{
-    // The result is never longer than s: written in place, then cut to length.
-    const qsizetype base = out.size();
-    out.resize(base + s.size());
-    QChar *const first = out.data() + base;
-    out.resize(base + (writejoinedlines(first, s) - first));
 }
 
 QChar *writejoinedlines(QChar *d, QStringView s)
@@ -361,8 +325,9 @@ QString joinlines(const QString &s)
         ++a;
     if (a == n)
         return s; // no line break and nothing to trim: the text itself
-    QString out;
-    out.reserve(n);
-    appendjoinedlines(out, s);
+    // The result is never longer than s: written in place, then cut to length.
+    QString out(n, Qt::Uninitialized);
+    QChar *const first = out.data();
+    out.truncate(writejoinedlines(first, s) - first);
     return out;
 }

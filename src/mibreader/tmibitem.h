@@ -126,18 +126,11 @@ bool isinteger(QStringView s);
 // The value of a text for which isinteger holds (0 otherwise); hexadecimal
 // up to 32 bits wraps into the signed range.
 qint32 strtoint32(QStringView s, bool *ok = nullptr);
-// Sets t to v. t's buffer is reused when t holds it alone and it is large
-// enough; otherwise t gets a buffer of its own.
-void assigntext(QString &t, QStringView v);
-// Appends decimal(v) to out.
-void appendnumber(QString &out, qint64 v);
 // Replaces every occurrence of from by to (exact case).
 QString replaceall(const QString &s, const QString &from, const QString &to);
 // Lines split at CR LF, CR or LF, each trimmed of codes up to 32 at both ends,
 // joined with one blank.
 QString joinlines(const QString &s);
-// Appends joinlines(s) to out.
-void appendjoinedlines(QString &out, QStringView s);
 // Writes joinlines(s) at d, which has room for s.size() characters (the
 // result is never longer), and returns the end of what it wrote.
 QChar *writejoinedlines(QChar *d, QStringView s);

@@ -128,7 +128,9 @@ void tmibfile::parseclauses(tmibitem &item, tmibentry &e)
 // type's named numbers as a "LOOKUPS=" line.
 void tmibfile::parsesyntaxclause(std::vector<QString> &lines, tmibentry &e)
 {
-    assigntext(flookups, u"LOOKUPS=");
+    // Cut, not cleared: the buffer is kept for the next clause.
+    flookups.truncate(0);
+    flookups.append(u"LOOKUPS=");
     const qsizetype lookupsstart = flookups.size();
     tasntype st(QStringLiteral("none"));
     parsetypeinto(st, &flookups);
