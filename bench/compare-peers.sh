@@ -3,8 +3,8 @@
 # modules: `oidwright-cli import` (the .oidlib written included),
 # `smidump -f identifiers` and `snmptranslate -Tz -m MODULE`.
 #
-# usage: bench/compare-peers.sh [-i] [-r RUNS] [-n COUNT] [FILE...]
-#        bench/compare-peers.sh -b [-i] [-r RUNS] [-n COUNT] FOLDER | FILE...
+# usage: bench/compare-peers.sh [-i|-s] [-r RUNS] [-n COUNT] [FILE...]
+#        bench/compare-peers.sh -b [-i|-s] [-r RUNS] [-n COUNT] FOLDER | FILE...
 #   FILE...   MIB files to time (default: the COUNT largest under ../shared/mibs)
 #   -r RUNS   runs per tool and file (default 5), the three tools taking turns
 #             run by run; medians are reported
@@ -16,6 +16,13 @@
 #             our importer imports on its own without an error (a file with a
 #             missing import or a syntax error would stop the run; they are
 #             named and left out)
+#   -s        also times our import with the wait for the disk left out: each
+#             round runs it once more with fdatasync and fsync preloaded as
+#             calls that return at once (bench/nosync.c), and two more columns
+#             give its median and its ratio to snmptranslate. The crash-safe
+#             save (temporary file, fdatasync, rename) is part of every real
+#             import and of the ratios above; this shows what it weighs in
+#             them, as the peers write nothing durable
 #   -i        instead of timing, counts the instructions each tool executes, in
 #             one run under valgrind (cachegrind, every thread counted), and
 #             prints millions of instructions and their ratios: figures the
@@ -42,13 +49,15 @@ runs=5
 count=
 batch=false
 instructions=false
-while getopts "r:n:bi" opt; do
+nosync=false
+while getopts "r:n:bis" opt; do
   case $opt in
     r) runs=$OPTARG ;;
     n) count=$OPTARG ;;
     b) batch=true ;;
     i) instructions=true ;;
-    *) sed -n '2,34p' "$0"; exit 2 ;;
+    s) nosync=true ;;
+    *) sed -n '2,41p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -58,6 +67,7 @@ command -v smidump >/dev/null || need+=(smitools)
 command -v snmptranslate >/dev/null || need+=(snmp)
 [ -x /usr/bin/time ] || need+=(time)
 if $instructions; then command -v valgrind >/dev/null || need+=(valgrind); fi
+if $nosync; then command -v cc >/dev/null || need+=(gcc); fi
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq && apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
@@ -66,6 +76,10 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if $nosync; then
+  $instructions && { echo "-s times runs; it does not go with -i" >&2; exit 2; }
+  cc -O2 -shared -fPIC -o "$work/nosync.so" "$here/bench/nosync.c"
+fi
 
 if $batch; then
   [ $# -gt 0 ] || { echo "batch mode needs a FOLDER or FILEs" >&2; exit 2; }
@@ -142,21 +156,32 @@ measure3() {
   rm -f "$work"/t_* "$work"/m_*
   for ((i = 0; i < runs; i++)); do
     runone ours "${ours[@]}"
+    if $nosync; then LD_PRELOAD=$work/nosync.so runone nosync "${ours[@]}"; fi
     runone smi "${smi[@]}"
     runone snmp "${snmp[@]}"
   done
   for name in ours smi snmp; do summarize "$name"; done
   r_smi=$(pairedratio smi)
   r_snmp=$(pairedratio snmp)
+  if $nosync; then
+    summarize nosync
+    r_nosync=$(pairedratio snmp nosync)
+  fi
+}
+
+# The two columns of -s for the last measure3, or nothing.
+nosynccolumns() {
+  if $nosync; then printf ' %9s %8s' "$t_nosync" "$r_nosync"; fi
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
-# pairedratio NAME: the median, over the rounds, of our time over NAME's in
-# the same round: a machine that drifts during the call moves both times of
-# a round alike, so this holds better than the ratio of the two medians
+# pairedratio NAME [OURS]: the median, over the rounds, of our time (or
+# OURS's) over NAME's in the same round: a machine that drifts during the
+# call moves both times of a round alike, so this holds better than the
+# ratio of the two medians
 pairedratio() {
-  paste "$work/t_ours" "$work/t_$1" | awk '$2 > 0 { print $1 / $2 }' | median | awk '{ if ($1 == "nan") print "n/a"; else printf "%.2f", $1 }'
+  paste "$work/t_${2:-ours}" "$work/t_$1" | awk '$2 > 0 { print $1 / $2 }' | median | awk '{ if ($1 == "nan") print "n/a"; else printf "%.2f", $1 }'
 }
 
 # The module name of a file's first header.
@@ -165,7 +190,9 @@ modulename() { grep -a -m1 -o -E '^[[:space:]]*[A-Za-z][A-Za-z0-9-]*[[:space:]]+
 if $instructions; then
   printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' file ours_Mi - smidump - snmptr - vs_smi vs_snmp
 else
-  printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' file ours_s MB smidump MB snmptr MB vs_smi vs_snmp
+  printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s' file ours_s MB smidump MB snmptr MB vs_smi vs_snmp
+  if $nosync; then printf ' %9s %8s' nosync_s vs_snmp; fi
+  printf '\n'
 fi
 if $batch; then
   vendor=$(dirname "${files[0]}")
@@ -174,9 +201,9 @@ if $batch; then
   smi=(env SMIPATH="$vendor:$rfc" smidump -k -q -f identifiers "${files[@]}")
   snmp=(snmptranslate -M "$vendor:$rfc" -m "$modules" -Tz)
   measure3
-  printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' "${#files[@]} files of ${vendor#"$mibs"/}" \
+  printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s%s\n' "${#files[@]} files of ${vendor#"$mibs"/}" \
     "$t_ours" "$m_ours" "$t_smi" "$m_smi" "$t_snmp" "$m_snmp" \
-    "$r_smi" "$r_snmp"
+    "$r_smi" "$r_snmp" "$(nosynccolumns)"
   files=()
 fi
 for f in "${files[@]}"; do
@@ -186,9 +213,9 @@ for f in "${files[@]}"; do
   smi=(env SMIPATH="$vendor:$rfc" smidump -k -q -f identifiers "$f")
   snmp=(snmptranslate -M "$vendor:$rfc" -m "$module" -Tz)
   measure3
-  printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s\n' "${f#"$mibs"/}" \
+  printf '%-42s %9s %7s %9s %7s %9s %7s %8s %8s%s\n' "${f#"$mibs"/}" \
     "$t_ours" "$m_ours" "$t_smi" "$m_smi" "$t_snmp" "$m_snmp" \
-    "$r_smi" "$r_snmp"
+    "$r_smi" "$r_snmp" "$(nosynccolumns)"
 done
 if $instructions; then
   countone start "$cli" --version
