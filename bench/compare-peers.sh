@@ -61,6 +61,10 @@ while getopts "r:n:bis" opt; do
   esac
 done
 shift $((OPTIND - 1))
+if $nosync && $instructions; then
+  echo "-s times runs; it does not go with -i" >&2
+  exit 2
+fi
 
 need=()
 command -v smidump >/dev/null || need+=(smitools)
@@ -77,7 +81,6 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if $nosync; then
-  $instructions && { echo "-s times runs; it does not go with -i" >&2; exit 2; }
   cc -O2 -shared -fPIC -o "$work/nosync.so" "$here/bench/nosync.c"
 fi
 
