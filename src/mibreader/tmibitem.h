@@ -131,6 +131,24 @@ QString replaceall(const QString &s, const QString &from, const QString &to);
 // Lines split at CR LF, CR or LF, each trimmed of codes up to 32 at both ends,
 // joined with one blank.
 QString joinlines(const QString &s);
+// A type line, "name=typ" with "|sub" unless sub is empty (a clause's
+// SYNTAX, a SEQUENCE or CHOICE element): its length, and the line written
+// at d, which has room for it; returns the end of what was written.
+inline qsizetype typelinesize(QStringView name, QStringView typ, QStringView sub)
+{
+    return name.size() + 1 + typ.size() + (sub.isEmpty() ? 0 : 1 + sub.size());
+}
+inline QChar *writetypeline(QChar *d, QStringView name, QStringView typ, QStringView sub)
+{
+    d = std::copy(name.begin(), name.end(), d);
+    *d++ = u'=';
+    d = std::copy(typ.begin(), typ.end(), d);
+    if (!sub.isEmpty()) {
+        *d++ = u'|';
+        d = std::copy(sub.begin(), sub.end(), d);
+    }
+    return d;
+}
 // Writes joinlines(s) at d, which has room for s.size() characters (the
 // result is never longer), and returns the end of what it wrote.
 QChar *writejoinedlines(QChar *d, QStringView s);

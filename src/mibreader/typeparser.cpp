@@ -60,18 +60,11 @@ void setintegertype(tasntype &t, const tmibitem &item)
     }
 }
 
-// An element line: "name=typ", with "|sub" unless sub is empty, written
-// into a text of its size.
-QString elementline(QStringView name, const QString &typ, const QString &sub)
+// An element line (writetypeline) in a text of its size.
+QString elementline(QStringView name, QStringView typ, QStringView sub)
 {
-    QString line(name.size() + 1 + typ.size() + (sub.isEmpty() ? 0 : 1 + sub.size()), Qt::Uninitialized);
-    QChar *d = std::copy(name.begin(), name.end(), line.data());
-    *d++ = u'=';
-    d = std::copy(typ.begin(), typ.end(), d);
-    if (!sub.isEmpty()) {
-        *d++ = u'|';
-        std::copy(sub.begin(), sub.end(), d);
-    }
+    QString line(typelinesize(name, typ, sub), Qt::Uninitialized);
+    writetypeline(line.data(), name, typ, sub);
     return line;
 }
 
@@ -197,7 +190,7 @@ void tmibfile::parsechoicetype(tasntype &t, tmibitem &item)
         expect(item.kind == liIdentifier || item.kind == liReservedWord, "Identifier"_L1);
         tasntype at(QStringLiteral("none"));
         parsetypeinto(at, nullptr);
-        t.choice.append(elementline(item.text, at.typ(), QString()));
+        t.choice.append(elementline(item.text, at.typ(), {}));
         nextitem(item);
         expect(ispunct(item, u'}') || ispunct(item, u','), "\"}\" or \",\""_L1);
     } while (!ispunct(item, u'}') && item.kind != liEnd);

@@ -136,15 +136,8 @@ void tmibfile::parsesyntaxclause(std::vector<QString> &lines, tmibentry &e)
     parsetypeinto(st, &flookups);
     const QString typ = st.typ();
     const QString sub = st.subtyp();
-    linewriter line{lineroom(7 + typ.size() + (sub.isEmpty() ? 0 : 1 + sub.size()))};
-    const QChar *const first = line.at;
-    line.put(u"SYNTAX=");
-    line.put(typ);
-    if (!sub.isEmpty()) {
-        line.put(u'|');
-        line.put(sub);
-    }
-    lines.push_back(sharedtext(QStringView(first, line.at)));
+    QChar *const first = lineroom(typelinesize(u"SYNTAX", typ, sub));
+    lines.push_back(sharedtext(QStringView(first, writetypeline(first, u"SYNTAX", typ, sub))));
     if (sub.isEmpty()) {
         e.setisunsigned(st.isunsigned());
         e.setis64bit(st.is64bit());
